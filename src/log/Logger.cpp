@@ -1,0 +1,145 @@
+#include "log/Logger.h"
+
+#include <QQmlEngine>
+#include <QRegularExpression>
+#include <cstdio>
+
+namespace {
+
+struct RecordRule {
+  QLatin1StringView prefix;
+  QRegularExpression removal;
+  LogLevel level;
+};
+
+QRegularExpression lineRegex(const QString &pattern) {
+  // (*ANY): "." stops at every kind of line break, also a lone carriage return.
+  return QRegularExpression(QStringLiteral("(*ANY)") + pattern,
+                            QRegularExpression::UseUnicodePropertiesOption);
+}
+
+const std::array<RecordRule, 3> &recordRules() {
+  static const std::array<RecordRule, 3> rules{{
+      {QLatin1StringView("INFO:"), lineRegex(QStringLiteral("INFO:.*:")), LogLevel::info},
+      {QLatin1StringView("WARNING:"), lineRegex(QStringLiteral("WARNING:.*:")),
+       LogLevel::warning},
+      {QLatin1StringView("ERROR:"), lineRegex(QStringLiteral("ERROR:.*:")), LogLevel::error},
+  }};
+  return rules;
+}
+
+} // namespace
+
+Logger::Logger(QObject *parent) : QObject(parent) {}
+
+Logger &Logger::shared() {
+  static Logger instance; // thread-safe one-time construction
+  return instance;
+}
+
+Logger *Logger::create(QQmlEngine *, QJSEngine *) {
+  Logger *logger = &shared();
+  QQmlEngine::setObjectOwnership(logger, QQmlEngine::CppOwnership);
+  return logger;
+}
+
+void Logger::log(const QString &line) {
+  for (const RecordRule &rule : recordRules()) {
+    if (line.startsWith(rule.prefix)) {
+      QString stripped = line;
+      append(stripped.remove(rule.removal), rule.level);
+      return;
+    }
+  }
+  append(line, LogLevel::plain);
+}
+
+void Logger::append(const QString &text, LogLevel level) {
+  LogPiece piece{text + QLatin1Char('\n'), level};
+  if (level == LogLevel::progress) {
+    if (m_progressGroupStart < 0) {
+      m_progressGroupStart = m_content.size();
+    }
+    if (m_content.size() > m_progressGroupStart) {
+      replaceLastPiece(std::move(piece));
+    } else {
+      appendPiece(std::move(piece));
+    }
+  } else {
+    m_progressGroupStart = -1;
+    if (text.isEmpty()) {
+      return;
+    }
+    appendPiece(std::move(piece));
+  }
+  echo(text);
+}
+
+void Logger::appendPiece(LogPiece piece) {
+  emit aboutToChange();
+  m_content.append(std::move(piece));
+  m_isEmpty = false;
+  emit pieceAppended(m_content.constLast());
+  emit changed();
+}
+
+void Logger::replaceLastPiece(LogPiece piece) {
+  emit aboutToChange();
+  m_content.last() = std::move(piece);
+  m_isEmpty = false;
+  emit lastPieceReplaced(m_content.constLast());
+  emit changed();
+}
+
+void Logger::clear() {
+  emit aboutToChange();
+  m_content.clear();
+  m_progressGroupStart = -1;
+  m_isEmpty = true;
+  emit cleared();
+  emit changed();
+}
+
+void Logger::echo(const QString &text) const {
+  if (!m_echo) {
+    return;
+  }
+  const QByteArray bytes = text.toUtf8();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+QColor Logger::levelColour(LogLevel level, bool darkBackground) {
+  switch (level) {
+  case LogLevel::plain:
+    return darkBackground ? QColor(0x98, 0x98, 0x9d) : QColor(0x6e, 0x6e, 0x73);
+  case LogLevel::info:
+    return darkBackground ? QColor(0x40, 0x9c, 0xff) : QColor(0x00, 0x62, 0xcc);
+  case LogLevel::warning:
+    return darkBackground ? QColor(0xff, 0xa6, 0x2b) : QColor(0xb8, 0x5c, 0x00);
+  case LogLevel::error:
+    return darkBackground ? QColor(0xff, 0x5f, 0x57) : QColor(0xc4, 0x1e, 0x1e);
+  case LogLevel::progress:
+    return darkBackground ? QColor(0x4c, 0xd9, 0x64) : QColor(0x1b, 0x7f, 0x37);
+  }
+  return {};
+}
+
+QString Logger::styledText(bool darkBackground) const {
+  QString html = QStringLiteral("<pre>");
+  for (const LogPiece &piece : m_content) {
+    html += QStringLiteral("<span style=\"color:%1\">%2</span>")
+                .arg(levelColour(piece.level, darkBackground).name(), piece.text.toHtmlEscaped());
+  }
+  html += QStringLiteral("</pre>");
+  return html;
+}
+
+QString Logger::plainText() const {
+  QString text;
+  for (const LogPiece &piece : m_content) {
+    text += piece.text;
+  }
+  return text;
+}

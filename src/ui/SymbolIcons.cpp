@@ -1,0 +1,41 @@
+#include "SymbolIcons.h"
+
+#include <QHash>
+
+namespace {
+
+const QHash<QString, QString> &symbolTable() {
+  static const QHash<QString, QString> table{
+      {QStringLiteral("folder"), QStringLiteral("folder")},
+      {QStringLiteral("moon.zzz.fill"), QStringLiteral("moon-stars-fill")},
+      {QStringLiteral("trash"), QStringLiteral("trash")},
+      {QStringLiteral("dock.arrow.down.rectangle"), QStringLiteral("arrow-down-square")},
+      {QStringLiteral("shippingbox"), QStringLiteral("box-seam")},
+      {QStringLiteral("cube.transparent"), QStringLiteral("box")},
+      {QStringLiteral("doc.text.below.ecg"), QStringLiteral("journal-text")},
+      {QStringLiteral("exclamationmark.triangle"), QStringLiteral("exclamation-triangle")},
+      {QStringLiteral("doc.on.doc"), QStringLiteral("files")},
+      {QStringLiteral("doc.on.clipboard"), QStringLiteral("clipboard")},
+      {QStringLiteral("xmark.circle.fill"), QStringLiteral("x-circle-fill")},
+      {QStringLiteral("stop.fill"), QStringLiteral("stop-fill")},
+      {QStringLiteral("play.fill"), QStringLiteral("play-fill")},
+      {QStringLiteral("checkmark.circle.fill"), QStringLiteral("check-circle-fill")},
+      {QStringLiteral("checkmark.circle"), QStringLiteral("check-circle")},
+      {QStringLiteral("sidebar.left"), QStringLiteral("layout-sidebar")},
+  };
+  return table;
+}
+
+} // namespace
+
+QString SymbolIcons::iconName(const QString &symbol) { return symbolTable().value(symbol); }
+
+QStringList SymbolIcons::symbols() { return symbolTable().keys(); }
+
+QUrl SymbolIcons::source(const QString &symbol) {
+  const QString name = iconName(symbol);
+  if (name.isEmpty()) {
+    return {};
+  }
+  return QUrl(QStringLiteral("qrc:/icons/%1.svg").arg(name));
+}
