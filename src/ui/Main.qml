@@ -1,20 +1,70 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Brevanto
 import Brevanto.Backend
 
 ApplicationWindow {
     id: window
     objectName: "mainWindow"
+
+    property bool sidebarVisible: true
+    property string selection: "model"
+
     title: "Brevanto Model Converter"
-    width: 1000
-    height: 680
+    width: 1060
+    height: 720
     minimumWidth: 800
     minimumHeight: 500
     visible: true
 
-    Label {
-        anchors.centerIn: parent
-        text: "Brevanto Model Converter"
+    function toggleSidebar() { sidebarVisible = !sidebarVisible }
+
+    menuBar: MenuBar {
+        objectName: "menuBar"
+        Menu {
+            title: qsTr("&File")
+            Action {
+                objectName: "quitAction"
+                text: qsTr("&Quit")
+                shortcut: StandardKey.Quit
+                onTriggered: Qt.quit()
+            }
+        }
+        Menu {
+            title: qsTr("&View")
+            Action {
+                objectName: "toggleSidebarAction"
+                text: window.sidebarVisible ? qsTr("Hide Sidebar") : qsTr("Show Sidebar")
+                shortcut: "Ctrl+Alt+S"
+                onTriggered: window.toggleSidebar()
+            }
+        }
+    }
+
+    SplitView {
+        anchors.fill: parent
+        orientation: Qt.Horizontal
+
+        Loader {
+            id: sidebarLoader
+            objectName: "sidebarLoader"
+            active: window.sidebarVisible
+            visible: active
+            SplitView.minimumWidth: 200
+            SplitView.preferredWidth: 200
+            sourceComponent: Sidebar {
+                selection: window.selection
+                onSelect: panel => window.selection = panel
+            }
+        }
+
+        DetailColumn {
+            id: detailColumn
+            objectName: "detailColumn"
+            SplitView.fillWidth: true
+            SplitView.minimumWidth: 400
+            selection: window.selection
+        }
     }
 }

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls
+import Brevanto
+import Brevanto.Backend
+
+// Owns the three workflow objects for the life of the window, so settings and a
+// running conversion survive switching panels; the screens only observe them.
+Item {
+    id: detail
+
+    property string selection: "model"
+    readonly property alias modelConverter: modelConverter
+    readonly property alias adapterConverter: adapterConverter
+    readonly property alias controlNetConverter: controlNetConverter
+    readonly property alias currentScreen: screenLoader.item
+
+    ConvertModelViewModel { id: modelConverter }
+    ConvertT2IAdapterViewModel { id: adapterConverter }
+    ConvertControlNetViewModel { id: controlNetConverter }
+
+    // A screen is rebuilt each time its panel is selected; its workflow object is not.
+    Loader {
+        id: screenLoader
+        objectName: "screenLoader"
+        anchors.fill: parent
+        sourceComponent: {
+            switch (detail.selection) {
+            case "adapter": return adapterScreen
+            case "controlNet": return controlNetScreen
+            case "log": return logScreen
+            default: return modelScreen
+            }
+        }
+    }
+
+    Component { id: modelScreen; PanelPlaceholder { title: "Convert model" } }
+    Component { id: adapterScreen; PanelPlaceholder { title: "Convert T2IAdapter" } }
+    Component { id: controlNetScreen; PanelPlaceholder { title: "Convert ControlNet" } }
+    Component { id: logScreen; LogView {} }
+}

@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brevanto
+import Brevanto.Backend
+
+// The panel list with the update and companion-app buttons at its foot. It is
+// rebuilt each time it is shown, which starts a new update check.
+Pane {
+    id: sidebar
+    objectName: "sidebar"
+
+    property string selection: "model"
+    property bool showUpdateButton: false
+    // Tested each time the sidebar is built; there is no watch on the file system.
+    readonly property bool companionInstalled: updateChecker.isCompanionInstalled()
+
+    signal select(string panel)
+
+    padding: 0
+
+    UpdateChecker {
+        id: updateChecker
+        onChecked: available => sidebar.showUpdateButton = available
+    }
+
+    Component.onCompleted: updateChecker.check()
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Label {
+            text: "Brevanto Model Converter"
+            font.bold: true
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+            Layout.margins: 12
+        }
+
+        ListView {
+            id: panelList
+            objectName: "panelList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            model: Panels.rows()
+            currentIndex: model.findIndex(row => row.panel === sidebar.selection)
+            keyNavigationEnabled: true
+            focus: true
+            clip: true
+            onCurrentIndexChanged: if (currentIndex >= 0) sidebar.select(model[currentIndex].panel)
+
+            delegate: ItemDelegate {
+                required property var modelData
+                required property int index
+                objectName: "panelRow_" + modelData.panel
+                width: ListView.view.width
+                text: modelData.text
+                icon.source: SymbolIcons.source(modelData.symbol)
+                icon.width: 16
+                icon.height: 16
+                highlighted: ListView.isCurrentItem
+                Accessible.name: modelData.text
+                onClicked: sidebar.select(modelData.panel)
+            }
+        }
+
+        ColumnLayout {
+            objectName: "sidebarButtons"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.margins: 16
+            spacing: 12
+
+            Button {
+                objectName: "updateButton"
+                text: "Update available"
+                highlighted: true
+                visible: opacity > 0
+                opacity: sidebar.showUpdateButton ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 250 } }
+                Layout.minimumWidth: 168
+                Layout.alignment: Qt.AlignHCenter
+                onClicked: updateChecker.openDiskImagePage()
+            }
+
+            Button {
+                objectName: "installCompanionButton"
+                text: "Install Brevanto"
+                visible: !sidebar.companionInstalled
+                Layout.minimumWidth: 168
+                Layout.alignment: Qt.AlignHCenter
+                onClicked: updateChecker.openCompanionStorePage()
+            }
+        }
+    }
+}

@@ -1,0 +1,157 @@
+"""Drives the real application binary from outside, like a user at an X display.
+
+Each session gets its own settings folder (XDG_CONFIG_HOME), so the user's own
+settings are never read or written.
+"""
+import os
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+from Xlib import X, Xatom, display, protocol
+
+APP_NAME = "brevanto-model-converter"
+SETTINGS_RELATIVE_PATH = Path("Brevanto") / "BrevantoModelConverter.conf"
+
+
+def wait_until(predicate, timeout, interval=0.1):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        result = predicate()
+        if result:
+            return result
+        time.sleep(interval)
+    return predicate()
+
+
+def converter_pids():
+    """PIDs of every stand-in converter process still alive on this machine."""
+    pids = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            cmdline = (entry / "cmdline").read_bytes().split(b"\0")
+        except OSError:
+            continue
+        if any(part.endswith(b"/BrevantoTools") for part in cmdline[:2]):
+            pids.append(int(entry.name))
+    return pids
+
+
+class AppSession:
+    def __init__(self, bundle_dir, settings=None, environment=None):
+        self.bundle_dir = Path(bundle_dir)
+        self._temp = tempfile.TemporaryDirectory(prefix="brevanto-e2e-")
+        self.root = Path(self._temp.name)
+        self.config_dir = self.root / "config"
+        self.output_dir = self.root / "output"
+        self.output_dir.mkdir()
+        self.settings = dict(settings or {})
+        self.environment = dict(environment or {})
+        self.process = None
+        self._stdout = bytearray()
+        self._stdout_lock = threading.Lock()
+        self._display = display.Display()
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        self._temp.cleanup()
+
+    def write_settings(self):
+        path = self.config_dir / SETTINGS_RELATIVE_PATH
+        path.parent.mkdir(parents=True, exist_ok=True)
+        lines = ["[General]"] + [f"{key}={value}" for key, value in self.settings.items()]
+        path.write_text("\n".join(lines) + "\n", encoding="utf-8")
+
+    def start(self):
+        self.write_settings()
+        env = dict(os.environ)
+        env.update({"XDG_CONFIG_HOME": str(self.config_dir), "QT_QPA_PLATFORM": "xcb"})
+        env.update(self.environment)
+        self.process = subprocess.Popen(
+            [str(self.bundle_dir / APP_NAME)], env=env,
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        threading.Thread(target=self._read_stdout, daemon=True).start()
+
+    def _read_stdout(self):
+        for chunk in iter(lambda: self.process.stdout.read1(65536), b""):
+            with self._stdout_lock:
+                self._stdout += chunk
+
+    @property
+    def stdout(self):
+        with self._stdout_lock:
+            return self._stdout.decode("utf-8", errors="replace")
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    # --- windows -----------------------------------------------------------
+    def _windows_of_process(self):
+        pid_atom = self._display.intern_atom("_NET_WM_PID")
+        found = []
+
+        def visit(window):
+            try:
+                prop = window.get_full_property(pid_atom, Xatom.CARDINAL)
+                attributes = window.get_attributes()
+                children = window.query_tree().children
+            except Exception:  # windows come and go while we look
+                return
+            if prop and prop.value and prop.value[0] == self.process.pid \
+                    and attributes.map_state == X.IsViewable:
+                found.append(window)
+            for child in children:
+                visit(child)
+
+        visit(self._display.screen().root)
+        return found
+
+    def main_window(self, timeout=20):
+        def find():
+            for window in self._windows_of_process():
+                name = window.get_wm_name() or ""
+                if "Brevanto Model Converter" in name:
+                    return window
+            return None
+        return wait_until(find, timeout)
+
+    def window_names(self):
+        return [w.get_wm_name() or "" for w in self._windows_of_process()]
+
+    def focus(self, window):
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(window.id)], check=False)
+
+    def key(self, window, keys):
+        self.focus(window)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", keys], check=True)
+
+    def close(self, window):
+        """Asks the window to close, as a window manager's close button does."""
+        protocols = self._display.intern_atom("WM_PROTOCOLS")
+        delete = self._display.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(
+            window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(event, event_mask=X.NoEventMask)
+        self._display.flush()
+
+    def minimum_size(self, window):
+        hints = window.get_wm_normal_hints()
+        return (hints.min_width, hints.min_height)
+
+    def screenshot(self, window, path):
+        subprocess.run(["import", "-window", str(window.id), str(path)], check=True)

@@ -1,0 +1,30 @@
+"""The real application window under Xvfb, checked from outside the process."""
+import argparse
+import sys
+import unittest
+
+from appdriver import AppSession, wait_until
+
+BUNDLE = None
+
+
+class WindowTest(unittest.TestCase):
+    def test_opens_one_window_and_closing_it_quits(self):
+        with AppSession(BUNDLE) as app:
+            window = app.main_window()
+            self.assertIsNotNone(window, "the main window never appeared:\n" + app.stdout)
+            self.assertEqual(window.get_wm_name(), "Brevanto Model Converter")
+            self.assertEqual(app.minimum_size(window), (800, 500))
+
+            app.close(window)
+            exited = wait_until(lambda: app.process.poll() is not None, 15)
+            self.assertTrue(exited, "closing the window did not end the application")
+            self.assertEqual(app.process.returncode, 0)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bundle", required=True)
+    args, rest = parser.parse_known_args()
+    BUNDLE = args.bundle
+    unittest.main(argv=[sys.argv[0]] + rest)
