@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// Picker entries for the views. Each entry is a map with "value" (the case as
+// int), "rawValue", "text" (display text) and, for compute units, "shortText";
+// entries come in declaration order.
+class OptionChoices : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  Q_PROPERTY(bool compressionSupported READ compressionSupported CONSTANT)
+
+public:
+  using QObject::QObject;
+
+  Q_INVOKABLE static QVariantList computeUnits();
+  Q_INVOKABLE static QVariantList modelOrigins();
+  Q_INVOKABLE static QVariantList compressions();
+  Q_INVOKABLE static QVariantList outputSizes();
+  Q_INVOKABLE static QVariantList conditioningSupports();
+
+  static bool compressionSupported();
+};
