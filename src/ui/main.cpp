@@ -1,10 +1,37 @@
+#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(BrevantoPlugin)
 Q_IMPORT_QML_PLUGIN(Brevanto_BackendPlugin)
+
+namespace {
+
+// Start-up measurement only: report the first frame of the main window, then quit.
+void quitAfterFirstFrame(QQmlApplicationEngine &engine) {
+  QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine,
+                   [](QObject *root, const QUrl &) {
+                     auto *window = qobject_cast<QQuickWindow *>(root);
+                     if (!window) {
+                       return;
+                     }
+                     QObject::connect(
+                         window, &QQuickWindow::frameSwapped, window,
+                         [] {
+                           std::puts("first-frame");
+                           std::fflush(stdout);
+                           QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+                         },
+                         Qt::SingleShotConnection);
+                   });
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
   QGuiApplication app(argc, argv);
@@ -16,11 +43,24 @@ int main(int argc, char *argv[]) {
   QQuickStyle::setStyle(QStringLiteral("Fusion"));
 #endif
 
+  QCommandLineParser parser;
+  parser.addHelpOption();
+  parser.addVersionOption();
+  const QCommandLineOption quitAfterFirstFrameOption(
+      QStringLiteral("quit-after-first-frame"),
+      QStringLiteral("Quit as soon as the window has drawn its first frame (start-up "
+                     "measurement)."));
+  parser.addOption(quitAfterFirstFrameOption);
+  parser.process(app);
+
   QQmlApplicationEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/"));
   QObject::connect(
       &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
       [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+  if (parser.isSet(quitAfterFirstFrameOption)) {
+    quitAfterFirstFrame(engine);
+  }
   engine.load(QUrl(QStringLiteral("qrc:/Brevanto/Main.qml")));
   return QGuiApplication::exec();
 }

@@ -1,0 +1,41 @@
+// The floor for the start-up benchmark: the smallest Qt Quick Controls window
+// this Qt can show (same style as the application), quitting after its first frame.
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char *argv[]) {
+  QGuiApplication app(argc, argv);
+  const bool plainWindow = app.arguments().contains(QStringLiteral("--plain"));
+  QQuickStyle::setStyle(QStringLiteral("Fusion"));
+  QQmlApplicationEngine engine;
+  QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine,
+                   [](QObject *root, const QUrl &) {
+                     auto *window = qobject_cast<QQuickWindow *>(root);
+                     if (!window) {
+                       return;
+                     }
+                     QObject::connect(
+                         window, &QQuickWindow::frameSwapped, window,
+                         [] {
+                           std::puts("first-frame");
+                           std::fflush(stdout);
+                           QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+                         },
+                         Qt::SingleShotConnection);
+                   });
+  const QByteArray controlsWindow = R"(
+    import QtQuick
+    import QtQuick.Controls
+    ApplicationWindow { width: 1060; height: 720; visible: true; title: "Floor"
+        Label { anchors.centerIn: parent; text: "Hello" } })";
+  const QByteArray quickWindow = R"(
+    import QtQuick
+    Window { width: 1060; height: 720; visible: true; title: "Floor"
+        Text { anchors.centerIn: parent; text: "Hello" } })";
+  engine.loadData(plainWindow ? quickWindow : controlsWindow);
+  return QGuiApplication::exec();
+}
