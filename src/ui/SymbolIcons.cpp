@@ -22,6 +22,8 @@ const QHash<QString, QString> &symbolTable() {
       {QStringLiteral("checkmark.circle.fill"), QStringLiteral("check-circle-fill")},
       {QStringLiteral("checkmark.circle"), QStringLiteral("check-circle")},
       {QStringLiteral("sidebar.left"), QStringLiteral("layout-sidebar")},
+      {QStringLiteral("chevron.up"), QStringLiteral("chevron-up")},
+      {QStringLiteral("chevron.down"), QStringLiteral("chevron-down")},
   };
   return table;
 }
