@@ -1,0 +1,350 @@
+#include "ConversionWorkflow.h"
+
+#include "SettingsStore.h"
+#include "engine/ExternalTools.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+#include <exception>
+
+namespace {
+const QString outputLocationKey = QStringLiteral("output_location");
+const QString computeUnitsKey = QStringLiteral("compute_units");
+const QString outputSizeKey = QStringLiteral("output_size");
+const QString customWidthKey = QStringLiteral("custom_size_width");
+const QString customHeightKey = QStringLiteral("custom_size_height");
+constexpr qint64 defaultCustomSize = 512;
+
+SettingsStore &store() {
+  return SettingsStore::shared();
+}
+
+void writeLine(const QString &line) {
+  QTextStream out(stdout);
+  out << line << Qt::endl;
+}
+} // namespace
+
+ConversionWorkflow::ConversionWorkflow(OwnKeys keys, QObject *parent)
+    : QObject(parent), m_keys(std::move(keys)) {
+  connect(&store(), &SettingsStore::valueChanged, this, &ConversionWorkflow::settingChanged);
+  // Quitting ends every run of this workflow, not only the one on screen.
+  if (QCoreApplication *application = QCoreApplication::instance())
+    connect(application, &QCoreApplication::aboutToQuit, this, &ConversionWorkflow::endEveryRun);
+}
+
+// No announcement here: observers must not read a half-destroyed workflow.
+ConversionWorkflow::~ConversionWorkflow() {
+  m_process = nullptr;
+  destroyRuns();
+}
+
+QString ConversionWorkflow::coreMLCompilerMissingMessage() {
+  return QStringLiteral(
+      "CoreMLCompiler not available.\nMake sure you have Xcode installed and you run "
+      "\"sudo xcode-select --switch /Applications/Xcode.app/Contents/Developer/\" on a "
+      "Terminal.");
+}
+
+// Run state
+
+void ConversionWorkflow::setShowSuccess(bool show) {
+  if (m_showSuccess == show)
+    return;
+  m_showSuccess = show;
+  emit showSuccessChanged();
+}
+
+void ConversionWorkflow::setIsCoreMLError(bool isCoreMLError) {
+  if (m_isCoreMLError == isCoreMLError)
+    return;
+  m_isCoreMLError = isCoreMLError;
+  emit isCoreMLErrorChanged();
+}
+
+void ConversionWorkflow::setError(const QString &error) {
+  if (m_error == error)
+    return;
+  m_error = error;
+  emit errorChanged();
+}
+
+void ConversionWorkflow::setShowError(bool show) {
+  if (show)
+    return;
+  setError(QString());
+  setIsCoreMLError(false);
+}
+
+void ConversionWorkflow::setShowOutputPicker(bool show) {
+  if (m_showOutputPicker == show)
+    return;
+  m_showOutputPicker = show;
+  emit showOutputPickerChanged();
+}
+
+// Shared settings
+
+std::optional<QUrl> ConversionWorkflow::outputLocation() const {
+  return store().location(outputLocationKey);
+}
+
+void ConversionWorkflow::setOutputLocation(const std::optional<QUrl> &location) {
+  store().setLocation(outputLocationKey, location);
+}
+
+void ConversionWorkflow::setOutputLocationUrl(const QUrl &url) {
+  setOutputLocation(url.isEmpty() ? std::nullopt : std::optional(url));
+}
+
+QString ConversionWorkflow::computeUnitsString() const {
+  return store().string(computeUnitsKey, rawValue(ComputeUnits::cpuAndNeuralEngine));
+}
+
+void ConversionWorkflow::setComputeUnitsString(const QString &raw) {
+  store().setString(computeUnitsKey, raw);
+}
+
+ComputeUnits ConversionWorkflow::computeUnits() const {
+  return parseComputeUnits(computeUnitsString()).value_or(ComputeUnits::cpuAndNeuralEngine);
+}
+
+void ConversionWorkflow::setComputeUnits(ComputeUnits units) {
+  setComputeUnitsString(rawValue(units));
+}
+
+void ConversionWorkflow::setComputeUnitsCase(int value) {
+  if (const auto units = caseFromInt(value, allComputeUnits()))
+    setComputeUnits(*units);
+}
+
+QString ConversionWorkflow::outputSizeString() const {
+  return store().string(outputSizeKey, rawValue(OutputSize::variable));
+}
+
+void ConversionWorkflow::setOutputSizeString(const QString &raw) {
+  store().setString(outputSizeKey, raw);
+}
+
+OutputSize ConversionWorkflow::outputSize() const {
+  return parseOutputSize(outputSizeString()).value_or(OutputSize::variable);
+}
+
+void ConversionWorkflow::setOutputSize(OutputSize size) {
+  setOutputSizeString(rawValue(size));
+}
+
+void ConversionWorkflow::setOutputSizeCase(int value) {
+  if (const auto size = caseFromInt(value, allOutputSizes()))
+    setOutputSize(*size);
+}
+
+qint64 ConversionWorkflow::customWidth() const {
+  return store().integer(customWidthKey, defaultCustomSize);
+}
+
+void ConversionWorkflow::setCustomWidth(qint64 width) {
+  store().setInteger(customWidthKey, width);
+}
+
+qint64 ConversionWorkflow::customHeight() const {
+  return store().integer(customHeightKey, defaultCustomSize);
+}
+
+void ConversionWorkflow::setCustomHeight(qint64 height) {
+  store().setInteger(customHeightKey, height);
+}
+
+// Own settings
+
+QString ConversionWorkflow::huggingfaceIdentifier() const {
+  return store().string(m_keys.huggingfaceIdentifier, QString());
+}
+
+void ConversionWorkflow::setHuggingfaceIdentifier(const QString &identifier) {
+  store().setString(m_keys.huggingfaceIdentifier, identifier);
+}
+
+QString ConversionWorkflow::compressionString() const {
+  return store().string(m_keys.compression, rawValue(Compression::fullSize));
+}
+
+void ConversionWorkflow::setCompressionString(const QString &raw) {
+  store().setString(m_keys.compression, raw);
+}
+
+Compression ConversionWorkflow::compression() const {
+  return parseCompression(compressionString()).value_or(Compression::fullSize);
+}
+
+void ConversionWorkflow::setCompression(Compression compression) {
+  setCompressionString(rawValue(compression));
+}
+
+void ConversionWorkflow::setCompressionCase(int value) {
+  if (const auto compression = caseFromInt(value, allCompressions()))
+    setCompression(*compression);
+}
+
+// Derived values
+
+QUrl ConversionWorkflow::convertedModelLocation() const {
+  const std::optional<QUrl> output = outputLocation();
+  if (!output)
+    return {};
+  const QString name = convertedModelName();
+  if (name.isEmpty())
+    return *output;
+  return QUrl::fromLocalFile(QDir(output->toLocalFile()).filePath(name));
+}
+
+QString ConversionWorkflow::convertedModelName() const {
+  return huggingfaceIdentifier().replace(QLatin1Char('/'), QLatin1Char('_'));
+}
+
+std::optional<qint64> ConversionWorkflow::customWidthArgument() const {
+  if (outputSize() == OutputSize::custom && usesCpuAndGPU())
+    return customWidth();
+  return std::nullopt;
+}
+
+std::optional<qint64> ConversionWorkflow::customHeightArgument() const {
+  if (outputSize() == OutputSize::custom && usesCpuAndGPU())
+    return customHeight();
+  return std::nullopt;
+}
+
+bool ConversionWorkflow::variableSizeArgument() const {
+  return outputSize() == OutputSize::variable && usesCpuAndGPU();
+}
+
+// Announcements
+
+void ConversionWorkflow::settingChanged(const QString &key) {
+  if (!announceSetting(key))
+    return;
+  emit isReadyChanged();
+  emit convertedModelLocationChanged();
+}
+
+bool ConversionWorkflow::announceSetting(const QString &key) {
+  if (key == outputLocationKey)
+    emit outputLocationChanged();
+  else if (key == computeUnitsKey)
+    emit computeUnitsChanged();
+  else if (key == outputSizeKey)
+    emit outputSizeChanged();
+  else if (key == customWidthKey)
+    emit customWidthChanged();
+  else if (key == customHeightKey)
+    emit customHeightChanged();
+  else if (key == m_keys.huggingfaceIdentifier)
+    emit huggingfaceIdentifierChanged();
+  else if (key == m_keys.compression)
+    emit compressionChanged();
+  else
+    return false;
+  return true;
+}
+
+// Runs
+
+void ConversionWorkflow::start() {
+  if (m_process)
+    return;
+  try {
+    if (!ExternalTools::probeCoreMLCompiler()) {
+      // The flag comes first so an observer of the error already sees it.
+      setIsCoreMLError(true);
+      setError(coreMLCompilerMissingMessage());
+      return;
+    }
+    launch(buildProcess());
+  } catch (ConverterProcess::ArgumentError error) {
+    reportArgumentError(error);
+  } catch (const std::exception &error) {
+    reportUnexpectedError(QString::fromUtf8(error.what()));
+  } catch (...) {
+    reportUnexpectedError(QString());
+  }
+}
+
+void ConversionWorkflow::launch(std::unique_ptr<ConverterProcess> run) {
+  ConverterProcess *const launched = run.get();
+  const auto reannounce = [this, launched] {
+    if (launched == m_process)
+      emit progressChanged();
+  };
+  connect(launched, &ConverterProcess::currentStepChanged, this, reannounce);
+  connect(launched, &ConverterProcess::currentProgressChanged, this, reannounce);
+  // The handler knows its own run, so a stopped run that ends late never
+  // judges or stops a run started since.
+  connect(launched, &ConverterProcess::finished, this, [this, launched] { runFinished(launched); });
+  launched->start();
+  // A stopped run stays a child until its tool has ended and been reaped.
+  launched->setParent(this);
+  m_process = run.release();
+  emit processChanged();
+}
+
+void ConversionWorkflow::runFinished(ConverterProcess *run) {
+  if (run->currentStep() == ConverterProcess::Step::done && !run->isRunning())
+    setShowSuccess(true);
+  if (run == m_process) {
+    m_process = nullptr;
+    emit processChanged();
+  }
+  run->deleteLater();
+}
+
+void ConversionWorkflow::stop() {
+  if (!m_process)
+    return;
+  ConverterProcess *const stopped = std::exchange(m_process, nullptr);
+  stopped->terminate();
+  emit processChanged();
+}
+
+void ConversionWorkflow::reportArgumentError(ConverterProcess::ArgumentError error) {
+  switch (error) {
+  case ConverterProcess::ArgumentError::noOutputLocation:
+    setShowOutputPicker(true);
+    break;
+  case ConverterProcess::ArgumentError::noHuggingfaceIdentifier:
+    setError(tr("Enter a valid identifier"));
+    break;
+  case ConverterProcess::ArgumentError::noDiffusersLocation:
+  case ConverterProcess::ArgumentError::noCheckpointLocation:
+    setError(tr("Enter a valid location"));
+    break;
+  }
+}
+
+void ConversionWorkflow::reportUnexpectedError(const QString &description) {
+  QString text = description.simplified();
+  if (text.isEmpty())
+    text = tr("The conversion could not be started because of an unexpected error.");
+  writeLine(text);
+  setError(text);
+  stop();
+}
+
+void ConversionWorkflow::endEveryRun() {
+  if (m_process) {
+    m_process = nullptr;
+    emit processChanged();
+  }
+  destroyRuns();
+}
+
+// Destroying a run kills and reaps its tool, so nothing outlives the workflow
+// or the application.
+void ConversionWorkflow::destroyRuns() {
+  const QList<ConverterProcess *> runs =
+      findChildren<ConverterProcess *>(Qt::FindDirectChildrenOnly);
+  for (ConverterProcess *run : runs) {
+    disconnect(run, nullptr, this, nullptr);
+    delete run;
+  }
+}

@@ -1,0 +1,194 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+#include "engine/ConversionOptions.h"
+#include "engine/ConverterProcess.h"
+
+// What every conversion workflow shares: the run state a screen turns into
+// alerts and toolbar state, the settings common to all screens, and starting
+// and stopping a run. A subclass names its own keys and builds its run.
+//
+// Settings live in the shared SettingsStore. A setter only writes the store;
+// every workflow hears the store's announcement and emits its notify signals,
+// so a shared setting changed on one screen refreshes all of them at once.
+class ConversionWorkflow : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("Use one of the conversion workflows")
+
+  Q_PROPERTY(bool showSuccess READ showSuccess WRITE setShowSuccess NOTIFY showSuccessChanged)
+  Q_PROPERTY(
+      bool isCoreMLError READ isCoreMLError WRITE setIsCoreMLError NOTIFY isCoreMLErrorChanged)
+  Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
+  Q_PROPERTY(bool showError READ showError WRITE setShowError NOTIFY errorChanged)
+  Q_PROPERTY(ConverterProcess *process READ process NOTIFY processChanged)
+  Q_PROPERTY(bool showOutputPicker READ showOutputPicker WRITE setShowOutputPicker NOTIFY
+                 showOutputPickerChanged)
+
+  Q_PROPERTY(QUrl outputLocation READ outputLocationUrl WRITE setOutputLocationUrl NOTIFY
+                 outputLocationChanged)
+  Q_PROPERTY(QString huggingfaceIdentifier READ huggingfaceIdentifier WRITE setHuggingfaceIdentifier
+                 NOTIFY huggingfaceIdentifierChanged)
+  Q_PROPERTY(QString computeUnitsString READ computeUnitsString WRITE setComputeUnitsString NOTIFY
+                 computeUnitsChanged)
+  Q_PROPERTY(
+      int computeUnits READ computeUnitsCase WRITE setComputeUnitsCase NOTIFY computeUnitsChanged)
+  Q_PROPERTY(bool usesCpuAndGPU READ usesCpuAndGPU NOTIFY computeUnitsChanged)
+  Q_PROPERTY(QString outputSizeString READ outputSizeString WRITE setOutputSizeString NOTIFY
+                 outputSizeChanged)
+  Q_PROPERTY(int outputSize READ outputSizeCase WRITE setOutputSizeCase NOTIFY outputSizeChanged)
+  Q_PROPERTY(qint64 customWidth READ customWidth WRITE setCustomWidth NOTIFY customWidthChanged)
+  Q_PROPERTY(qint64 customHeight READ customHeight WRITE setCustomHeight NOTIFY customHeightChanged)
+  Q_PROPERTY(QString compressionString READ compressionString WRITE setCompressionString NOTIFY
+                 compressionChanged)
+  Q_PROPERTY(
+      int compression READ compressionCase WRITE setCompressionCase NOTIFY compressionChanged)
+
+  Q_PROPERTY(bool isReady READ isReady NOTIFY isReadyChanged)
+  Q_PROPERTY(
+      QUrl convertedModelLocation READ convertedModelLocation NOTIFY convertedModelLocationChanged)
+
+public:
+  // The settings of a workflow that are its own rather than shared.
+  struct OwnKeys {
+    QString huggingfaceIdentifier;
+    QString compression;
+  };
+
+  ~ConversionWorkflow() override;
+
+  // Run state.
+  bool showSuccess() const { return m_showSuccess; }
+  void setShowSuccess(bool show);
+  bool isCoreMLError() const { return m_isCoreMLError; }
+  void setIsCoreMLError(bool isCoreMLError);
+  // Empty while there is no error to show.
+  QString error() const { return m_error; }
+  void setError(const QString &error);
+  bool showError() const { return !m_error.isEmpty(); }
+  // Dismissing clears the error and then the Core ML flag; raising does nothing.
+  void setShowError(bool show);
+  // Present exactly while a run is in progress.
+  ConverterProcess *process() const { return m_process; }
+  bool showOutputPicker() const { return m_showOutputPicker; }
+  void setShowOutputPicker(bool show);
+
+  // Settings shared by every workflow.
+  std::optional<QUrl> outputLocation() const;
+  void setOutputLocation(const std::optional<QUrl> &location);
+  QString computeUnitsString() const;
+  void setComputeUnitsString(const QString &raw);
+  ComputeUnits computeUnits() const;
+  void setComputeUnits(ComputeUnits units);
+  QString outputSizeString() const;
+  void setOutputSizeString(const QString &raw);
+  OutputSize outputSize() const;
+  void setOutputSize(OutputSize size);
+  qint64 customWidth() const;
+  void setCustomWidth(qint64 width);
+  qint64 customHeight() const;
+  void setCustomHeight(qint64 height);
+
+  // Settings under this workflow's own keys.
+  QString huggingfaceIdentifier() const;
+  void setHuggingfaceIdentifier(const QString &identifier);
+  QString compressionString() const;
+  void setCompressionString(const QString &raw);
+  Compression compression() const;
+  void setCompression(Compression compression);
+
+  bool usesCpuAndGPU() const { return computeUnits() == ComputeUnits::cpuAndGPU; }
+  virtual bool isReady() const = 0;
+  // The folder a successful run leaves inside the output folder, or the output
+  // folder itself when the input that names it is missing; empty without an
+  // output folder.
+  QUrl convertedModelLocation() const;
+
+  // Builds the run the current settings describe, without launching it. Throws
+  // ConverterProcess::ArgumentError or ConverterError.
+  virtual std::unique_ptr<ConverterProcess> buildProcess() const = 0;
+
+  // Never throws: every failure ends up in error, isCoreMLError or
+  // showOutputPicker. Does nothing while a run is in progress.
+  Q_INVOKABLE void start();
+  // Ends the run in progress, if any; the tool is killed if it ignores the
+  // request to end.
+  Q_INVOKABLE void stop();
+
+  // The message shown when the Core ML compiler cannot be launched.
+  static QString coreMLCompilerMissingMessage();
+
+signals:
+  void showSuccessChanged();
+  void isCoreMLErrorChanged();
+  void errorChanged();
+  void processChanged();
+  void showOutputPickerChanged();
+  // Re-announces the step or progress of the run in progress.
+  void progressChanged();
+
+  void outputLocationChanged();
+  void huggingfaceIdentifierChanged();
+  void computeUnitsChanged();
+  void outputSizeChanged();
+  void customWidthChanged();
+  void customHeightChanged();
+  void compressionChanged();
+  void isReadyChanged();
+  void convertedModelLocationChanged();
+
+protected:
+  explicit ConversionWorkflow(OwnKeys keys, QObject *parent = nullptr);
+
+  // Emits the notify signals behind a changed setting; true when the key is one
+  // of this workflow's inputs. Subclasses handle their own keys, then defer here.
+  virtual bool announceSetting(const QString &key);
+  // The name of the converted folder inside the output folder; empty when the
+  // input it comes from is missing.
+  virtual QString convertedModelName() const;
+
+  // The option case a view passes as an int; absent for a value outside the enum.
+  template <typename Option>
+  static std::optional<Option> caseFromInt(int value, const QList<Option> &all) {
+    for (Option option : all)
+      if (int(option) == value)
+        return option;
+    return std::nullopt;
+  }
+
+  // The size arguments every kind of conversion derives the same way.
+  std::optional<qint64> customWidthArgument() const;
+  std::optional<qint64> customHeightArgument() const;
+  bool variableSizeArgument() const;
+
+private:
+  void settingChanged(const QString &key);
+  void launch(std::unique_ptr<ConverterProcess> run);
+  void runFinished(ConverterProcess *run);
+  void reportArgumentError(ConverterProcess::ArgumentError error);
+  void reportUnexpectedError(const QString &description);
+  void endEveryRun();
+  void destroyRuns();
+
+  int computeUnitsCase() const { return int(computeUnits()); }
+  void setComputeUnitsCase(int value);
+  int outputSizeCase() const { return int(outputSize()); }
+  void setOutputSizeCase(int value);
+  int compressionCase() const { return int(compression()); }
+  void setCompressionCase(int value);
+  QUrl outputLocationUrl() const { return outputLocation().value_or(QUrl()); }
+  void setOutputLocationUrl(const QUrl &url);
+
+  const OwnKeys m_keys;
+  bool m_showSuccess = false;
+  bool m_isCoreMLError = false;
+  QString m_error;
+  bool m_showOutputPicker = false;
+  ConverterProcess *m_process = nullptr;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "LocalOriginWorkflow.h"
+
+// The workflow behind the ControlNet conversion screen. Its source and
+// compression have keys of their own; output folder, compute units and output
+// size are those of every screen.
+class ConvertControlNetViewModel : public LocalOriginWorkflow {
+  Q_OBJECT
+  QML_ELEMENT
+
+  Q_PROPERTY(
+      QString controlNetOriginString READ originString WRITE setOriginString NOTIFY originChanged)
+  Q_PROPERTY(int controlNetOrigin READ originCase WRITE setOriginCase NOTIFY originChanged)
+
+public:
+  explicit ConvertControlNetViewModel(QObject *parent = nullptr);
+
+  bool isReady() const override { return hasOriginInput(); }
+  std::unique_ptr<ConverterProcess> buildProcess() const override;
+};

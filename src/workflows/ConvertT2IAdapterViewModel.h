@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ConversionWorkflow.h"
+
+// The workflow behind the T2I-Adapter conversion screen. An adapter always
+// comes from a Hugging Face identifier.
+class ConvertT2IAdapterViewModel : public ConversionWorkflow {
+  Q_OBJECT
+  QML_ELEMENT
+
+public:
+  explicit ConvertT2IAdapterViewModel(QObject *parent = nullptr);
+
+  // An identifier of spaces counts as filled.
+  bool isReady() const override { return !huggingfaceIdentifier().isEmpty(); }
+  std::unique_ptr<ConverterProcess> buildProcess() const override;
+};
