@@ -2,6 +2,7 @@
 
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -21,8 +22,7 @@ QRegularExpression lineRegex(const QString &pattern) {
 const std::array<RecordRule, 3> &recordRules() {
   static const std::array<RecordRule, 3> rules{{
       {QLatin1StringView("INFO:"), lineRegex(QStringLiteral("INFO:.*:")), LogLevel::info},
-      {QLatin1StringView("WARNING:"), lineRegex(QStringLiteral("WARNING:.*:")),
-       LogLevel::warning},
+      {QLatin1StringView("WARNING:"), lineRegex(QStringLiteral("WARNING:.*:")), LogLevel::warning},
       {QLatin1StringView("ERROR:"), lineRegex(QStringLiteral("ERROR:.*:")), LogLevel::error},
   }};
   return rules;

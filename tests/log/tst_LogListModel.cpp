@@ -1,0 +1,128 @@
+#include "log/LogListModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QFontInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+Logger &logger() {
+  return Logger::shared();
+}
+
+QString rowText(const LogListModel &model, int row) {
+  return model.data(model.index(row), LogListModel::TextRole).toString();
+}
+
+QColor rowColour(const LogListModel &model, int row) {
+  return model.data(model.index(row), LogListModel::ColourRole).value<QColor>();
+}
+
+} // namespace
+
+class LogListModelTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void init() {
+    logger().setEchoToStandardOutput(false);
+    logger().clear();
+  }
+
+  void followsTheLoggerIncrementally() {
+    LogListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    logger().log(QStringLiteral("A"));
+    logger().append(QStringLiteral("P1"), LogLevel::progress);
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(inserted.at(1).at(1).toInt(), 1);
+    QCOMPARE(inserted.at(1).at(2).toInt(), 1);
+
+    logger().append(QStringLiteral("P2"), LogLevel::progress);
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 1);
+    QCOMPARE(changed.at(0).at(1).value<QModelIndex>().row(), 1);
+
+    logger().log(QStringLiteral("WARNING:tool:B"));
+    QCOMPARE(inserted.count(), 3);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(rowText(model, 0), "A");
+    QCOMPARE(rowText(model, 1), "P2");
+    QCOMPARE(rowText(model, 2), "B");
+    QCOMPARE(model.data(model.index(1), LogListModel::LevelRole).toInt(), int(LogLevel::progress));
+    QCOMPARE(rowColour(model, 2), Logger::levelColour(LogLevel::warning, false));
+
+    logger().clear();
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(model.rowCount(), 0);
+
+    logger().append(QStringLiteral("P3"), LogLevel::progress);
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(rowText(model, 0), "P3");
+  }
+
+  void startsFromTheLogAsItIs() {
+    logger().log(QStringLiteral("INFO:a:first"));
+    logger().log(QStringLiteral("second"));
+
+    LogListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(rowText(model, 0), "first");
+    QCOMPARE(rowText(model, 1), "second");
+  }
+
+  void showsEveryLineBreakAsALineFeed_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("line feed") << "one\ntwo"
+                               << "one\ntwo";
+    QTest::newRow("carriage return and line feed") << "one\r\ntwo"
+                                                   << "one\ntwo";
+    QTest::newRow("lone carriage return") << "10%|#\r20%|##"
+                                          << "10%|#\n20%|##";
+    QTest::newRow("empty line") << ""
+                                << "";
+  }
+
+  void showsEveryLineBreakAsALineFeed() {
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+    LogListModel model;
+
+    logger().append(line, LogLevel::progress);
+
+    QCOMPARE(rowText(model, 0), shown);
+  }
+
+  void recoloursEveryRowForADarkPalette() {
+    logger().log(QStringLiteral("plain"));
+    logger().log(QStringLiteral("ERROR:tool:failed"));
+    LogListModel model;
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy paletteChanged(&model, &LogListModel::darkPaletteChanged);
+
+    model.setDarkPalette(true);
+    model.setDarkPalette(true);
+
+    QCOMPARE(paletteChanged.count(), 1);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 0);
+    QCOMPARE(changed.at(0).at(1).value<QModelIndex>().row(), 1);
+    QCOMPARE(rowColour(model, 0), Logger::levelColour(LogLevel::plain, true));
+    QCOMPARE(rowColour(model, 1), Logger::levelColour(LogLevel::error, true));
+  }
+
+  void offersAMonospacedFont() { QVERIFY(QFontInfo(LogListModel().font()).fixedPitch()); }
+};
+
+QTEST_MAIN(LogListModelTest)
+#include "tst_LogListModel.moc"

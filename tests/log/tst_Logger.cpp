@@ -1,0 +1,285 @@
+#include "log/Logger.h"
+
+#include <QMetaEnum>
+#include <QSignalSpy>
+#include <QTemporaryFile>
+#include <QTest>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+// One call on the logger: the classifying log(text) when no level is given,
+// append(text, level) otherwise.
+struct LogCall {
+  QString text;
+  std::optional<LogLevel> level;
+};
+
+LogCall logged(const QString &line) {
+  return {line, std::nullopt};
+}
+LogCall appended(const QString &text, LogLevel level) {
+  return {text, level};
+}
+LogCall progress(const QString &text) {
+  return {text, LogLevel::progress};
+}
+
+void perform(Logger &logger, const QList<LogCall> &calls) {
+  for (const LogCall &call : calls) {
+    if (call.level) {
+      logger.append(call.text, *call.level);
+    } else {
+      logger.log(call.text);
+    }
+  }
+}
+
+QString levelName(LogLevel level) {
+  return QString::fromLatin1(QMetaEnum::fromType<LogLevel>().valueToKey(int(level)));
+}
+
+// "level|text" per piece, so a failing comparison names the piece that differs.
+QStringList described(const QList<LogPiece> &pieces) {
+  QStringList lines;
+  for (const LogPiece &piece : pieces) {
+    lines << levelName(piece.level) + QLatin1Char('|') + piece.text;
+  }
+  return lines;
+}
+
+double relativeLuminance(const QColor &colour) {
+  const auto channel = [](double value) {
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+         0.0722 * channel(colour.blueF());
+}
+
+double contrastRatio(const QColor &a, const QColor &b) {
+  const double first = relativeLuminance(a);
+  const double second = relativeLuminance(b);
+  return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// Redirects the process's standard output into a file for its lifetime.
+class StandardOutputCapture {
+public:
+  StandardOutputCapture() {
+    m_file.open();
+    std::fflush(stdout);
+    m_saved = dup(STDOUT_FILENO);
+    dup2(m_file.handle(), STDOUT_FILENO);
+  }
+  ~StandardOutputCapture() { restore(); }
+
+  QByteArray finish() {
+    restore();
+    m_file.seek(0);
+    return m_file.readAll();
+  }
+
+private:
+  void restore() {
+    if (m_saved < 0) {
+      return;
+    }
+    std::fflush(stdout);
+    dup2(m_saved, STDOUT_FILENO);
+    close(m_saved);
+    m_saved = -1;
+  }
+
+  QTemporaryFile m_file;
+  int m_saved = -1;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(LogCall)
+
+class LoggerTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void init() {
+    logger().setEchoToStandardOutput(false);
+    logger().clear();
+  }
+
+  void classifiesRecordByPrefix_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("info record") << "INFO:converter:Converting unet"
+                                 << QStringList{"info|Converting unet\n"};
+    QTest::newRow("removal runs to the last colon")
+        << "WARNING:tool:Low memory: 2 GB left" << QStringList{"warning| 2 GB left\n"};
+    QTest::newRow("error record") << "ERROR:coremltools:Conversion failed"
+                                  << QStringList{"error|Conversion failed\n"};
+    QTest::newRow("single colon is not removed")
+        << "INFO: done" << QStringList{"info|INFO: done\n"};
+    QTest::newRow("bare prefix is kept") << "INFO:" << QStringList{"info|INFO:\n"};
+    QTest::newRow("prefix inside the message goes too")
+        << "INFO:a:x INFO:b:y" << QStringList{"info|y\n"};
+    QTest::newRow("record reduced to nothing") << "ERROR:x:" << QStringList{};
+    QTest::newRow("unprefixed line")
+        << "coremlcompiler not found" << QStringList{"plain|coremlcompiler not found\n"};
+    QTest::newRow("prefix test is case-sensitive")
+        << "info:lower:case" << QStringList{"plain|info:lower:case\n"};
+    QTest::newRow("prefix only counts at the start")
+        << " INFO:a:b" << QStringList{"plain| INFO:a:b\n"};
+    QTest::newRow("plain line keeps a record further on")
+        << "note\nINFO:a:b" << QStringList{"plain|note\nINFO:a:b\n"};
+    QTest::newRow("each line loses its own match")
+        << "INFO:a:first\nINFO:b:second: part" << QStringList{"info|first\n part\n"};
+    QTest::newRow("only the first line's expression applies")
+        << "WARNING:a:careful\nINFO:b:kept\nWARNING:c:too"
+        << QStringList{"warning|careful\nINFO:b:kept\ntoo\n"};
+    QTest::newRow("lone carriage return breaks the line")
+        << "INFO:a:one\rINFO:b:two" << QStringList{"info|one\rtwo\n"};
+    QTest::newRow("removal stops at a CRLF break")
+        << "INFO:a:one\r\nsecond line: no prefix"
+        << QStringList{"info|one\r\nsecond line: no prefix\n"};
+  }
+
+  void classifiesRecordByPrefix() {
+    QFETCH(QString, line);
+    QFETCH(QStringList, expected);
+
+    logger().log(line);
+
+    QCOMPARE(described(logger().content()), expected);
+    QCOMPARE(logger().isEmpty(), expected.isEmpty());
+  }
+
+  void appendsAndReplacesProgress_data() {
+    QTest::addColumn<QList<LogCall>>("calls");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("isEmpty");
+
+    const LogCall lineA = appended("A", LogLevel::plain);
+    const LogCall lineB = appended("B", LogLevel::plain);
+    QTest::newRow("progress group between lines")
+        << QList{lineA, progress("P1"), progress("P2"), lineB}
+        << QStringList{"plain|A\n", "progress|P2\n", "plain|B\n"} << false;
+    QTest::newRow("progress group on a fresh log")
+        << QList{progress("P1"), progress("P2"), progress("P3")} << QStringList{"progress|P3\n"}
+        << false;
+    QTest::newRow("empty record ends a group without adding")
+        << QList{progress("P1"), logged("ERROR:x:"), progress("P2")}
+        << QStringList{"progress|P1\n", "progress|P2\n"} << false;
+    QTest::newRow("empty plain line ends a group without adding")
+        << QList{progress("P1"), appended("", LogLevel::plain), progress("P2")}
+        << QStringList{"progress|P1\n", "progress|P2\n"} << false;
+    QTest::newRow("empty progress line replaces the previous one")
+        << QList{lineA, progress("P1"), progress("")} << QStringList{"plain|A\n", "progress|\n"}
+        << false;
+    QTest::newRow("empty progress line on a fresh log")
+        << QList{progress("")} << QStringList{"progress|\n"} << false;
+    QTest::newRow("record after a group keeps the last progress line")
+        << QList{progress("P1"), progress("P2"), logged("INFO:m:Converting unet")}
+        << QStringList{"progress|P2\n", "info|Converting unet\n"} << false;
+    QTest::newRow("second group starts after the line that ended the first")
+        << QList{progress("P1"), lineB, progress("P2"), progress("P3")}
+        << QStringList{"progress|P1\n", "plain|B\n", "progress|P3\n"} << false;
+    QTest::newRow("empty plain line on a fresh log")
+        << QList{appended("", LogLevel::plain)} << QStringList{} << true;
+    QTest::newRow("empty records on a fresh log")
+        << QList{logged("ERROR:x:"), logged("INFO::"), appended("", LogLevel::warning)}
+        << QStringList{} << true;
+  }
+
+  void appendsAndReplacesProgress() {
+    QFETCH(QList<LogCall>, calls);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, isEmpty);
+
+    perform(logger(), calls);
+
+    QCOMPARE(described(logger().content()), expected);
+    QCOMPARE(logger().isEmpty(), isEmpty);
+    QCOMPARE(logger().pieceCount(), expected.size());
+  }
+
+  void clearingMidGroupStartsTheNextGroupFromEmpty() {
+    perform(logger(), {appended("A", LogLevel::plain), progress("P1")});
+    QSignalSpy clearedSpy(&logger(), &Logger::cleared);
+    QSignalSpy changedSpy(&logger(), &Logger::changed);
+
+    logger().clear();
+
+    QVERIFY(logger().isEmpty());
+    QVERIFY(logger().content().isEmpty());
+    QVERIFY(!logger().hasPreviousContent());
+    QCOMPARE(clearedSpy.count(), 1);
+    QCOMPARE(changedSpy.count(), 1);
+
+    perform(logger(), {progress("P2"), progress("P3")});
+    QCOMPARE(described(logger().content()), QStringList{"progress|P3\n"});
+    QVERIFY(!logger().isEmpty());
+  }
+
+  // A view follows the log through these announcements alone, so each change
+  // must be announced as exactly one incremental step, after aboutToChange.
+  void announcesEveryChangeIncrementally() {
+    Logger &log = logger();
+    QStringList events;
+    QObject receiver;
+    connect(&log, &Logger::aboutToChange, &receiver,
+            [&] { events << QStringLiteral("about to change at %1").arg(log.pieceCount()); });
+    connect(&log, &Logger::pieceAppended, &receiver,
+            [&](const LogPiece &piece) { events << "appended " + piece.text.trimmed(); });
+    connect(&log, &Logger::lastPieceReplaced, &receiver,
+            [&](const LogPiece &piece) { events << "replaced " + piece.text.trimmed(); });
+    connect(&log, &Logger::cleared, &receiver, [&] { events << QStringLiteral("cleared"); });
+    QSignalSpy changedSpy(&log, &Logger::changed);
+
+    perform(log, {appended("A", LogLevel::plain), progress("P1"), progress("P2"),
+                  logged("ERROR:x:"), appended("", LogLevel::info), logged("B")});
+    log.clear();
+
+    const QStringList expected{
+        "about to change at 0", "appended A",  "about to change at 1", "appended P1",
+        "about to change at 2", "replaced P2", "about to change at 2", "appended B",
+        "about to change at 3", "cleared"};
+    QCOMPARE(events, expected);
+    QCOMPARE(changedSpy.count(), 5);
+  }
+
+  void echoesEachAppendedLine() {
+    logger().setEchoToStandardOutput(true);
+    StandardOutputCapture capture;
+
+    perform(logger(), {logged("INFO:a:first"), appended("", LogLevel::plain), logged("ERROR:x:"),
+                       progress("P1"), progress(""), appended("last", LogLevel::warning)});
+
+    QCOMPARE(capture.finish(), QByteArray("first\nP1\n\nlast\n"));
+  }
+
+  void levelColoursAreReadableOnTheirBackground_data() {
+    QTest::addColumn<bool>("darkBackground");
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("light") << false << QColor(Qt::white);
+    QTest::newRow("dark") << true << QColor(0x1e, 0x1e, 0x1e);
+  }
+
+  void levelColoursAreReadableOnTheirBackground() {
+    QFETCH(bool, darkBackground);
+    QFETCH(QColor, background);
+    const QMetaEnum levels = QMetaEnum::fromType<LogLevel>();
+    for (int i = 0; i < levels.keyCount(); ++i) {
+      const auto level = LogLevel(levels.value(i));
+      const double ratio = contrastRatio(Logger::levelColour(level, darkBackground), background);
+      // 4.5:1 is the usual floor for body text.
+      QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(levelName(level)).arg(ratio)));
+    }
+  }
+
+private:
+  static Logger &logger() { return Logger::shared(); }
+};
+
+QTEST_MAIN(LoggerTest)
+#include "tst_Logger.moc"
