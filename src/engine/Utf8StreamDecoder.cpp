@@ -1,15 +1,55 @@
 #include "engine/Utf8StreamDecoder.h"
 
-Utf8StreamDecoder::Utf8StreamDecoder() : QStringDecoder(QStringDecoder::Utf8) {}
+namespace {
 
+bool isContinuationByte(char byte) {
+  return (uchar(byte) & 0xC0) == 0x80;
+}
+
+// The length a lead byte announces, or 0 for a byte that cannot lead a
+// multi-byte character.
+qsizetype announcedLength(char byte) {
+  const uchar lead = uchar(byte);
+  if ((lead & 0xE0) == 0xC0) {
+    return 2;
+  }
+  if ((lead & 0xF0) == 0xE0) {
+    return 3;
+  }
+  if ((lead & 0xF8) == 0xF0) {
+    return 4;
+  }
+  return 0;
+}
+
+// How many bytes at the end of `data` begin a character that is still incomplete.
+qsizetype unfinishedTailLength(const QByteArray &data) {
+  qsizetype leadIndex = data.size() - 1;
+  while (leadIndex >= 0 && data.size() - leadIndex <= 3 && isContinuationByte(data[leadIndex])) {
+    --leadIndex;
+  }
+  if (leadIndex < 0) {
+    return 0;
+  }
+  const qsizetype tail = data.size() - leadIndex;
+  return announcedLength(data[leadIndex]) > tail ? tail : 0;
+}
+
+} // namespace
+
+// Qt 6.4's stateful UTF-8 decoder drops the byte that follows an interrupted
+// character, so the unfinished tail is carried here and every complete part is
+// decoded on its own.
 QString Utf8StreamDecoder::decodePiece(const QByteArray &bytes) {
-  return decode(bytes);
+  const QByteArray data = m_unfinishedCharacter + bytes;
+  const qsizetype complete = data.size() - unfinishedTailLength(data);
+  m_unfinishedCharacter = data.mid(complete);
+  return QString::fromUtf8(data.constData(), complete);
 }
 
 QString Utf8StreamDecoder::finish() {
-  // The decoder keeps the bytes of an unfinished character in its state; at the
-  // end of the stream they can never be completed.
-  const bool characterUnfinished = state.remainingChars > 0;
-  state.clear();
-  return characterUnfinished ? QString(QChar::ReplacementCharacter) : QString();
+  // The carried bytes are the beginning of one character: one replacement.
+  const bool unfinished = !m_unfinishedCharacter.isEmpty();
+  m_unfinishedCharacter.clear();
+  return unfinished ? QString(QChar::ReplacementCharacter) : QString();
 }

@@ -1,0 +1,297 @@
+#include "LogLines.h"
+#include "engine/ConverterCommand.h"
+#include "engine/ConverterError.h"
+#include "engine/ExternalTools.h"
+#include "engine/SystemCapabilities.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <csignal>
+
+using Step = ConverterProcess::Step;
+using Steps = QList<Step>;
+
+namespace {
+
+const QString bundleDirectory = QStringLiteral(BREVANTO_TEST_BUNDLE_DIR);
+constexpr int runTimeoutMs = 60000;
+
+// The knobs of the stand-in converter that a test may set; each test starts without them.
+const QList<QByteArray> standInKnobs{"BREVANTO_STANDIN_FAIL_AT", "BREVANTO_STANDIN_FLOOD",
+                                     "BREVANTO_STANDIN_REPLAY", "BREVANTO_STANDIN_REPLAY_GAP",
+                                     "BREVANTO_STANDIN_IGNORE_SIGTERM"};
+
+ModelChoices modelChoices(const QString &outputFolder) {
+  ModelChoices choices;
+  choices.outputLocation = QUrl::fromLocalFile(outputFolder);
+  choices.huggingfaceIdentifier = QStringLiteral("owner/model");
+  choices.convertVaeEncoder = choices.convertVaeDecoder = true;
+  choices.convertUnet = choices.convertTextEncoder = true;
+  choices.compression = Compression::quantizied6bit;
+  return choices;
+}
+
+AdapterChoices adapterChoices(const QString &outputFolder) {
+  AdapterChoices choices;
+  choices.outputLocation = QUrl::fromLocalFile(outputFolder);
+  choices.huggingfaceIdentifier = QStringLiteral("t/a");
+  return choices;
+}
+
+// A replay file: every chunk as "<byte length>\n<bytes>", written by the
+// stand-in as one write each.
+bool writeReplay(const QString &path, const QList<QByteArray> &chunks) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    return false;
+  }
+  for (const QByteArray &chunk : chunks) {
+    file.write(QByteArray::number(chunk.size()) + '\n' + chunk);
+  }
+  return true;
+}
+
+qsizetype startLines() {
+  return logLines().count(QStringLiteral("info:Starting python converter"));
+}
+
+} // namespace
+
+class TestConverterRun : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_output;
+
+private slots:
+  void initTestCase() {
+    QVERIFY2(QFileInfo(bundleDirectory + "/BrevantoTools").isExecutable(),
+             "build the target brevanto_bundle_tools first");
+    ExternalTools::setBundleDirectoryForTesting(bundleDirectory);
+    qputenv("BREVANTO_STANDIN_DELAY", "0.001");
+    Logger::shared().setEchoToStandardOutput(false);
+  }
+
+  void init() {
+    for (const QByteArray &knob : standInKnobs) {
+      qunsetenv(knob.constData());
+    }
+    SystemCapabilities::overrideCompressionSupportForTesting(true);
+    Logger::shared().clear();
+  }
+
+  void cleanupTestCase() { SystemCapabilities::overrideCompressionSupportForTesting({}); }
+
+  void wholeModelRunReachesDone() {
+    const auto run = ConverterProcess::forModel(modelChoices(m_output.path()));
+    Steps reached;
+    bool sawProgress = false;
+    std::optional<Step> stepAtFinish;
+    bool runningAtFinish = true;
+    connect(run.get(), &ConverterProcess::currentStepChanged, this,
+            [&] { reached << run->currentStep(); });
+    connect(run.get(), &ConverterProcess::currentProgressChanged, this,
+            [&] { sawProgress = sawProgress || run->currentProgress().has_value(); });
+    connect(run.get(), &ConverterProcess::finished, this, [&] {
+      stepAtFinish = run->currentStep();
+      runningAtFinish = run->isRunning();
+    });
+    QSignalSpy finished(run.get(), &ConverterProcess::finished);
+
+    run->start();
+    QVERIFY(run->isRunning());
+    QVERIFY(finished.wait(runTimeoutMs));
+
+    QCOMPARE(stepAtFinish, Step::done);
+    QVERIFY(!runningAtFinish);
+    QCOMPARE(reached,
+             (Steps{Step::convertVaeEncoder, Step::convertVaeDecoder, Step::convertUnet,
+                    Step::convertTextEncoder, Step::compressOutput, Step::cleanUp, Step::done}));
+    QVERIFY(sawProgress);
+    QVERIFY(!QDir(m_output.filePath("owner_model")).isEmpty());
+    QTest::qWait(200);
+    QCOMPARE(finished.size(), 1);
+  }
+
+  void failingRunNeverReachesDone() {
+    qputenv("BREVANTO_STANDIN_FAIL_AT", "unet");
+    const auto run = ConverterProcess::forModel(modelChoices(m_output.path()));
+    QSignalSpy finished(run.get(), &ConverterProcess::finished);
+    run->start();
+    QVERIFY(finished.wait(runTimeoutMs));
+    QCOMPARE(run->currentStep(), Step::convertUnet);
+    const QStringList log = logLines();
+    QVERIFY2(std::any_of(log.begin(), log.end(),
+                         [](const QString &line) { return line.startsWith("error:"); }),
+             qPrintable(log.join('\n')));
+  }
+
+  // Bytes split inside a character, malformed bytes and an unfinished
+  // character at the very end all reach the log; finished() comes after all.
+  void everyByteIsInterpretedBeforeFinished() {
+    QTemporaryDir scratch;
+    const QString replay = scratch.filePath("replay");
+    QVERIFY(
+        writeReplay(replay, {"INFO:x:caf\xC3", "\xA9 ok\n", "bad \xFF\xFE bytes\n", "broken \xC3",
+                             "tail\n", "INFO:x:MLPackages removed\n", "end \xE2\x82"}));
+    qputenv("BREVANTO_STANDIN_REPLAY", replay.toLocal8Bit());
+    qputenv("BREVANTO_STANDIN_REPLAY_GAP", "0.1");
+
+    const auto run = ConverterProcess::forAdapter(adapterChoices(m_output.path()));
+    QStringList logAtFinish;
+    connect(run.get(), &ConverterProcess::finished, this, [&] { logAtFinish = logLines(); });
+    QSignalSpy finished(run.get(), &ConverterProcess::finished);
+    run->start();
+    QVERIFY(finished.wait(runTimeoutMs));
+
+    const QString replacement(QChar::ReplacementCharacter);
+    QCOMPARE(logAtFinish,
+             (QStringList{"info:Starting python converter", "info:caf",
+                          QString::fromUtf8("plain:\xC3\xA9 ok"),
+                          "plain:bad " + replacement + replacement + " bytes", "plain:broken",
+                          "plain:" + replacement + "tail", "info:MLPackages removed", "plain:end",
+                          "plain:" + replacement}));
+    QCOMPARE(run->currentStep(), Step::done);
+  }
+
+  // A flood leaves plenty of output in the pipe when the tool exits.
+  void floodIsDrainedBeforeFinished() {
+    qputenv("BREVANTO_STANDIN_FLOOD", "20000");
+    const auto run = ConverterProcess::forModel(modelChoices(m_output.path()));
+    std::optional<Step> stepAtFinish;
+    connect(run.get(), &ConverterProcess::finished, this,
+            [&] { stepAtFinish = run->currentStep(); });
+    QSignalSpy finished(run.get(), &ConverterProcess::finished);
+    run->start();
+    QVERIFY(finished.wait(runTimeoutMs));
+    QCOMPARE(stepAtFinish, Step::done);
+  }
+
+  void launchFailures_data() {
+    QTest::addColumn<QString>("converter");
+    QTest::addColumn<bool>("failsOnStart");
+    QTest::newRow("missing") << "missing" << false;
+    QTest::newRow("not executable") << "not executable" << false;
+    QTest::newRow("a directory") << "directory" << false;
+    QTest::newRow("interpreter missing") << "bad interpreter" << true;
+  }
+  void launchFailures() {
+    QFETCH(QString, converter);
+    QFETCH(bool, failsOnStart);
+    QTemporaryDir bundle;
+    const QString path = bundle.filePath("BrevantoTools");
+    if (converter == "directory") {
+      QVERIFY(QDir(bundle.path()).mkdir("BrevantoTools"));
+    } else if (converter != "missing") {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("#!/nonexistent/interpreter\n");
+      file.close();
+      if (converter == "bad interpreter") {
+        QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
+      }
+    }
+    ExternalTools::setBundleDirectoryForTesting(bundle.path());
+    const auto restore =
+        qScopeGuard([] { ExternalTools::setBundleDirectoryForTesting(bundleDirectory); });
+
+    std::unique_ptr<ConverterProcess> run;
+    try {
+      run = ConverterProcess::forModel(modelChoices(m_output.path()));
+      QVERIFY2(failsOnStart, "building the run should have failed");
+      QSignalSpy finished(run.get(), &ConverterProcess::finished);
+      run->start();
+      QFAIL("start() should have thrown");
+    } catch (const ConverterError &error) {
+      QVERIFY2(error.message().contains(path), qPrintable(error.message()));
+    }
+    if (failsOnStart) {
+      QCOMPARE(logLines(), QStringList{"info:Starting python converter"});
+      QVERIFY(!run->isRunning());
+    }
+  }
+
+  void secondStartDoesNothing() {
+    qputenv("BREVANTO_STANDIN_DELAY", "0.01");
+    const auto restoreDelay = qScopeGuard([] { qputenv("BREVANTO_STANDIN_DELAY", "0.001"); });
+    const auto run = ConverterProcess::forAdapter(adapterChoices(m_output.path()));
+    QSignalSpy finished(run.get(), &ConverterProcess::finished);
+    run->start();
+    const qint64 processId = run->processId();
+    run->start();
+    QCOMPARE(run->processId(), processId);
+    QCOMPARE(startLines(), 1);
+    QVERIFY(finished.wait(runTimeoutMs));
+
+    // A run serves one conversion: it does not launch the tool again.
+    run->start();
+    QVERIFY(!run->isRunning());
+    QCOMPARE(startLines(), 1);
+    QCOMPARE(finished.size(), 1);
+  }
+
+  void terminateEndsTheTool_data() {
+    QTest::addColumn<bool>("ignoresTerminate");
+    QTest::newRow("tool obeys") << false;
+    QTest::newRow("tool ignores the request, killed after the grace period") << true;
+  }
+  void terminateEndsTheTool() {
+    QFETCH(bool, ignoresTerminate);
+    qputenv("BREVANTO_STANDIN_DELAY", "1");
+    const auto restoreDelay = qScopeGuard([] { qputenv("BREVANTO_STANDIN_DELAY", "0.001"); });
+    if (ignoresTerminate) {
+      qputenv("BREVANTO_STANDIN_IGNORE_SIGTERM", "1");
+    }
+    const auto run = ConverterProcess::forModel(modelChoices(m_output.path()));
+    QSignalSpy finished(run.get(), &ConverterProcess::finished);
+    run->start();
+    // Its first line shows the tool has set up its signal handling.
+    QTRY_VERIFY_WITH_TIMEOUT(logLines().size() > 1, 10000);
+    run->terminate();
+    QVERIFY(finished.wait(10000));
+    QVERIFY(!run->isRunning());
+    QVERIFY(run->currentStep() != Step::done);
+  }
+
+  void droppingARunStopsItsTool() {
+    qputenv("BREVANTO_STANDIN_DELAY", "1");
+    const auto restoreDelay = qScopeGuard([] { qputenv("BREVANTO_STANDIN_DELAY", "0.001"); });
+    auto run = ConverterProcess::forModel(modelChoices(m_output.path()));
+    run->start();
+    QTRY_VERIFY_WITH_TIMEOUT(logLines().size() > 1, 10000);
+    const qint64 processId = run->processId();
+    QVERIFY(processId > 0);
+    run.reset();
+    errno = 0;
+    QCOMPARE(::kill(pid_t(processId), 0), -1);
+    QCOMPARE(errno, ESRCH);
+  }
+
+  void compressionSupportReachesTheCommand() {
+    const ModelChoices choices = modelChoices(m_output.path());
+    SystemCapabilities::overrideCompressionSupportForTesting(false);
+    QVERIFY(!ConverterProcess::forModel(choices)->arguments().contains("--quantize-nbits"));
+    SystemCapabilities::overrideCompressionSupportForTesting(true);
+    const auto run = ConverterProcess::forModel(choices);
+    QVERIFY(run->arguments().contains("--quantize-nbits"));
+    QVERIFY(run->steps().contains(Step::compressOutput));
+    QVERIFY(!run->isRunning());
+  }
+
+  void probeCoreMLCompiler() {
+    QVERIFY(ExternalTools::probeCoreMLCompiler());
+    QCOMPARE(logLines(), QStringList());
+
+    ExternalTools::setXcrunPathForTesting(bundleDirectory + "/no-such-xcrun");
+    const auto restore = qScopeGuard([] { ExternalTools::setXcrunPathForTesting({}); });
+    QVERIFY(!ExternalTools::probeCoreMLCompiler());
+    QCOMPARE(logLines(), QStringList{"plain:coremlcompiler not found"});
+  }
+};
+
+QTEST_GUILESS_MAIN(TestConverterRun)
+#include "tst_ConverterRun.moc"
