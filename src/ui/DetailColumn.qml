@@ -33,8 +33,8 @@ Item {
         }
     }
 
-    Component { id: modelScreen; PanelPlaceholder { title: "Convert model" } }
-    Component { id: adapterScreen; PanelPlaceholder { title: "Convert T2IAdapter" } }
-    Component { id: controlNetScreen; PanelPlaceholder { title: "Convert ControlNet" } }
+    Component { id: modelScreen; ConvertModelView { model: modelConverter } }
+    Component { id: adapterScreen; ConvertT2IAdapterView { model: adapterConverter } }
+    Component { id: controlNetScreen; ConvertControlNetView { model: controlNetConverter } }
     Component { id: logScreen; LogView {} }
 }

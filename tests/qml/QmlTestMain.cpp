@@ -1,21 +1,54 @@
+#include <QDir>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
+
+#include "engine/ExternalTools.h"
+#include "engine/SystemCapabilities.h"
 
 Q_IMPORT_QML_PLUGIN(BrevantoPlugin)
 Q_IMPORT_QML_PLUGIN(Brevanto_BackendPlugin)
 
+// Prepares every QML test run: a settings store of its own that starts empty,
+// the converter stand-in of the build's bundle, and `testSupport`, the few
+// hooks a QML test cannot reach by itself.
 class QmlTestSetup : public QObject {
   Q_OBJECT
+
+public:
+  // A new empty folder inside this run's temporary folder.
+  Q_INVOKABLE QUrl temporaryFolder() {
+    const QString path = m_scratch.filePath(QStringLiteral("folder-%1").arg(++m_folderCount));
+    QDir().mkpath(path);
+    return QUrl::fromLocalFile(path);
+  }
+  // Only views created afterwards see the new answer; undefined restores the real one.
+  Q_INVOKABLE void setCompressionSupported(const QVariant &supported) {
+    SystemCapabilities::overrideCompressionSupportForTesting(
+        supported.isValid() ? std::optional<bool>(supported.toBool()) : std::nullopt);
+  }
 
 public slots:
   void applicationAvailable() {
     QCoreApplication::setOrganizationName(QStringLiteral("Brevanto"));
     QCoreApplication::setApplicationName(QStringLiteral("BrevantoModelConverter"));
+    // The folder CTest names survives between runs; each run starts from defaults.
+    qputenv("XDG_CONFIG_HOME", m_scratch.filePath(QStringLiteral("config")).toLocal8Bit());
+    ExternalTools::setBundleDirectoryForTesting(QStringLiteral(BREVANTO_TEST_BUNDLE_DIR));
+    // Quick enough for tests, slow enough for a view to see each step.
+    qputenv("BREVANTO_STANDIN_DELAY", "0.02");
   }
   void qmlEngineAvailable(QQmlEngine *engine) {
     engine->addImportPath(QStringLiteral("qrc:/"));
+    engine->rootContext()->setContextProperty(QStringLiteral("testSupport"), this);
   }
+
+private:
+  QTemporaryDir m_scratch;
+  int m_folderCount = 0;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(brevanto_qml, QmlTestSetup)

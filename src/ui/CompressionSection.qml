@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brevanto
+import Brevanto.Backend
+
+// Weight compression, offered only where the system supports it.
+FormSection {
+    id: section
+
+    property var workflow
+
+    objectName: "compressionSection"
+    title: "Compression"
+    visible: OptionChoices.compressionSupported
+
+    SegmentedPicker {
+        objectName: "compressionPicker"
+        Accessible.name: section.title
+        model: OptionChoices.compressions()
+        currentValue: section.workflow.compression
+        onActivated: value => section.workflow.compression = value
+    }
+
+    NoteLabel {
+        text: "Compressing the output model reduces significantly the size while resulting in some detail loss."
+    }
+}

@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brevanto
+import Brevanto.Backend
+
+// The compute units, with full texts wherever they fit and short texts otherwise.
+FormSection {
+    id: section
+
+    property var workflow
+
+    objectName: "computeUnitsSection"
+    title: "Compute units"
+
+    Item {
+        id: pickerSlot
+        implicitHeight: fullPicker.visible ? fullPicker.implicitHeight : shortPicker.implicitHeight
+        Layout.fillWidth: true
+
+        SegmentedPicker {
+            id: fullPicker
+            objectName: "computeUnitsPicker"
+            Accessible.name: section.title
+            visible: implicitWidth <= pickerSlot.width
+            model: OptionChoices.computeUnits()
+            currentValue: section.workflow.computeUnits
+            onActivated: value => section.workflow.computeUnits = value
+        }
+        SegmentedPicker {
+            id: shortPicker
+            objectName: "computeUnitsShortPicker"
+            Accessible.name: section.title
+            visible: !fullPicker.visible
+            // Each short segment names its full text in a tooltip.
+            model: OptionChoices.computeUnits().map(entry => Object.assign({ toolTip: entry.text }, entry))
+            textRole: "shortText"
+            currentValue: section.workflow.computeUnits
+            onActivated: value => section.workflow.computeUnits = value
+        }
+    }
+
+    NoteLabel {
+        objectName: "attentionNote"
+        leftPadding: 6
+        rightPadding: 6
+        text: section.workflow.usesCpuAndGPU ? "Original attention will be used"
+                                             : "Split einsum attention will be used"
+    }
+}

@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brevanto
+
+// The frame every conversion screen shares: its header with the conversion
+// toolbar, the form or (while a run is in progress) the list of its steps,
+// and the error and success alerts.
+Page {
+    id: screen
+
+    property var model
+    property string successMessage
+    // The screen's form; shown whenever no conversion runs.
+    property Component form
+    readonly property bool running: !!model.process
+
+    header: ScreenHeader {
+        title: screen.title
+        ConversionToolbar { workflow: screen.model }
+    }
+
+    Loader {
+        id: content
+        objectName: "screenContent"
+        anchors.fill: parent
+        sourceComponent: screen.running ? runComponent : screen.form
+    }
+
+    Component {
+        id: runComponent
+        Item {
+            RunProgressList {
+                objectName: "runProgressList"
+                anchors.centerIn: parent
+                process: screen.model.process
+            }
+        }
+    }
+
+    // Quitting while a conversion of this screen runs ends that conversion.
+    Connections {
+        target: Qt.application
+        function onAboutToQuit() { screen.model.stop() }
+    }
+
+    Dialog {
+        objectName: "errorDialog"
+        width: Math.min(400, screen.width - 40)
+        title: "Error"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        visible: screen.model.showError
+        closePolicy: Popup.CloseOnEscape
+        onClosed: screen.model.showError = false
+
+        contentItem: Label {
+            objectName: "errorMessage"
+            text: screen.model.error
+            wrapMode: Text.Wrap
+        }
+
+        footer: DialogFooter {
+            Button {
+                objectName: "installXcodeButton"
+                text: "Install Xcode"
+                visible: screen.model.isCoreMLError
+                onClicked: { Desktop.openXcodeDownloadPage(); screen.model.showError = false }
+            }
+            Button {
+                objectName: "launchTerminalButton"
+                text: "Launch Terminal"
+                visible: screen.model.isCoreMLError
+                onClicked: { Desktop.launchTerminal(); screen.model.showError = false }
+            }
+            Button {
+                objectName: "errorOkButton"
+                text: "OK"
+                highlighted: true
+                onClicked: screen.model.showError = false
+            }
+        }
+    }
+
+    Dialog {
+        objectName: "successDialog"
+        width: Math.min(400, screen.width - 40)
+        title: "Success"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        visible: screen.model.showSuccess
+        closePolicy: Popup.CloseOnEscape
+        onClosed: screen.model.showSuccess = false
+
+        contentItem: Label {
+            objectName: "successMessage"
+            text: screen.successMessage
+            wrapMode: Text.Wrap
+        }
+
+        footer: DialogFooter {
+            Button {
+                objectName: "revealButton"
+                text: "Reveal in Finder"
+                visible: screen.model.outputLocation.toString() !== ""
+                onClicked: { Desktop.revealInFileManager(screen.model.convertedModelLocation); screen.model.showSuccess = false }
+            }
+            Button {
+                objectName: "successOkButton"
+                text: "OK"
+                highlighted: true
+                onClicked: screen.model.showSuccess = false
+            }
+        }
+    }
+}

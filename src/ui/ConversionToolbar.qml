@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Brevanto
+
+// Destination and start while idle; only stop while a conversion runs.
+RowLayout {
+    id: toolbar
+
+    property var workflow
+    readonly property bool running: !!workflow.process
+
+    spacing: 6
+
+    DestinationToolbarButton {
+        visible: !toolbar.running
+        outputLocation: toolbar.workflow.outputLocation
+        onChooseRequested: toolbar.workflow.showOutputPicker = true
+    }
+
+    IconButton {
+        id: startButton
+        objectName: "startButton"
+        visible: !toolbar.running
+        enabled: toolbar.workflow.isReady
+        symbol: "play.fill"
+        toolTip: "Start conversion"
+        onClicked: toolbar.workflow.start()
+    }
+
+    IconButton {
+        id: stopButton
+        objectName: "stopButton"
+        visible: toolbar.running
+        symbol: "stop.fill"
+        toolTip: "Stop conversion"
+        onClicked: toolbar.workflow.stop()
+    }
+
+    // Ctrl is Command on macOS.
+    Shortcut {
+        objectName: "startShortcut"
+        sequence: "Ctrl+G"
+        enabled: startButton.visible && startButton.enabled
+        onActivated: toolbar.workflow.start()
+    }
+    Shortcut {
+        objectName: "stopShortcut"
+        sequence: "Ctrl+."
+        enabled: stopButton.visible
+        onActivated: toolbar.workflow.stop()
+    }
+
+    // Choosing a folder does not start the conversion; the user presses start again.
+    FolderDialog {
+        objectName: "outputFolderDialog"
+        title: "Select destination"
+        visible: toolbar.workflow.showOutputPicker
+        onAccepted: if (FileImport.succeeded(selectedFolder)) toolbar.workflow.outputLocation = selectedFolder
+        onVisibleChanged: if (!visible) toolbar.workflow.showOutputPicker = false
+    }
+}

@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brevanto
+
+// The form for converting one ControlNet from an identifier, a diffusers
+// folder or a checkpoint.
+ConversionScreen {
+    id: view
+
+    objectName: "convertControlNetView"
+    title: "Convert ControlNet"
+    successMessage: "ControlNet successfully converted"
+
+    form: Item {
+        ColumnLayout {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 32, 480)
+            spacing: 16
+
+            OriginSection {
+                title: "ControlNet origin"
+                placeholder: "ControlNet version"
+                workflow: view.model
+            }
+            ComputeUnitsSection { workflow: view.model }
+            OutputSizeSection {
+                title: "Conditioning size"
+                workflow: view.model
+            }
+            CompressionSection { workflow: view.model }
+        }
+    }
+}

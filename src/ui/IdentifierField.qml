@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brevanto
+
+// The Hugging Face identifier with copy and paste buttons. The identifier is
+// the workflow's; only the "Copied!" flag belongs to the field.
+Control {
+    id: field
+
+    property var workflow
+    property string placeholder
+    property bool copyHelp: false
+
+    padding: 3
+    Layout.fillWidth: true
+
+    background: Rectangle {
+        radius: 8
+        color: field.palette.windowText
+        opacity: 0.06
+    }
+
+    contentItem: RowLayout {
+        spacing: 2
+
+        TextField {
+            objectName: "identifierField"
+            text: field.workflow.huggingfaceIdentifier
+            placeholderText: field.placeholder
+            Accessible.name: field.placeholder
+            leftPadding: 8
+            rightPadding: 8
+            background: null
+            selectByMouse: true
+            Layout.fillWidth: true
+            onTextEdited: field.workflow.huggingfaceIdentifier = text
+        }
+
+        IconButton {
+            id: copyButton
+            objectName: "copyIdentifierButton"
+            symbol: "doc.on.doc"
+            toolTip: "Copy"
+            enabled: field.workflow.huggingfaceIdentifier !== ""
+            onClicked: {
+                Desktop.copyText(field.workflow.huggingfaceIdentifier)
+                field.copyHelp = true
+                copiedReset.start()
+            }
+
+            Popup {
+                objectName: "copiedPopup"
+                y: copyButton.height
+                x: (copyButton.width - width) / 2
+                padding: 8
+                visible: field.copyHelp
+                closePolicy: Popup.NoAutoClose
+                contentItem: Label { text: "Copied!" }
+            }
+        }
+
+        IconButton {
+            objectName: "pasteIdentifierButton"
+            symbol: "doc.on.clipboard"
+            toolTip: "Paste"
+            // Only plain text replaces the identifier, unchanged; anything else leaves it.
+            onClicked: if (Desktop.pastedText() !== "") field.workflow.huggingfaceIdentifier = Desktop.pastedText()
+        }
+    }
+
+    // A copy within the second does not extend it: the first reset hides the popup.
+    Timer {
+        id: copiedReset
+        interval: 1000
+        onTriggered: field.copyHelp = false
+    }
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Brevanto
+
+// The LoRAs merged into the model before conversion, each with its ratio.
+FormSection {
+    id: section
+
+    // The workflow's list model: append(url), remove(index), setRatio(index, ratio).
+    property var loras
+    property bool selecting: false
+
+    objectName: "loraSection"
+    title: "LoRA"
+
+    ListView {
+        id: rows
+        objectName: "loraList"
+        model: section.loras
+        interactive: false
+        spacing: 6
+        implicitHeight: contentHeight
+        Layout.fillWidth: true
+
+        // A short spring: rows overshoot a little as they come and go.
+        add: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutBack }
+            NumberAnimation { property: "scale"; from: 0.9; to: 1; duration: 300; easing.type: Easing.OutBack }
+        }
+        remove: Transition {
+            NumberAnimation { property: "opacity"; to: 0; duration: 300; easing.type: Easing.OutBack }
+        }
+        displaced: Transition {
+            NumberAnimation { property: "y"; duration: 300; easing.type: Easing.OutBack }
+        }
+
+        delegate: LoRARow {
+            required property int index
+            required property string fileName
+            required property double ratio
+            objectName: "loraRow_" + index
+            width: rows.width
+            name: fileName
+            mergeRatio: ratio
+            onRemoveRequested: section.loras.remove(index)
+            onRatioModified: newRatio => section.loras.setRatio(index, newRatio)
+        }
+    }
+
+    Button {
+        objectName: "selectLoRAButton"
+        text: "Select LoRA"
+        onClicked: section.selecting = true
+    }
+
+    NoteLabel {
+        text: "Selected LoRAs will be merged with the checkpoint before conversion"
+    }
+
+    FileDialog {
+        objectName: "loraFileDialog"
+        fileMode: FileDialog.OpenFile
+        visible: section.selecting
+        onAccepted: if (FileImport.succeeded(selectedFile)) section.loras.append(selectedFile)
+        onVisibleChanged: if (!visible) section.selecting = false
+    }
+}

@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Brevanto
+
+// The local origin of a conversion: a diffusers folder or a checkpoint file,
+// chosen with a file chooser or dropped onto the row.
+Control {
+    id: row
+
+    property var workflow
+    property bool forCheckpoint: false
+    readonly property bool dropping: dropArea.containsDrag
+    property bool selecting: false
+    readonly property string locationProperty: forCheckpoint ? "checkpointLocation" : "diffusersLocation"
+
+    function store(url) { workflow[locationProperty] = url }
+
+    // The first dropped URL wins; a drop that brings none is refused.
+    function acceptDrop(drop) {
+        if (!drop.hasUrls || drop.urls.length === 0)
+            return
+        store(drop.urls[0])
+        drop.accept()
+    }
+
+    padding: 6
+    Layout.fillWidth: true
+    Layout.minimumHeight: 24
+
+    background: Rectangle {
+        radius: 8
+        color: Qt.rgba(1, 1, 1, row.dropping ? 0.03 : 0)
+        border.width: 1
+        border.color: Qt.rgba(0.5, 0.5, 0.5, row.dropping ? 0.5 : 0)
+    }
+
+    contentItem: RowLayout {
+        spacing: 6
+
+        Label {
+            objectName: "dropHint"
+            visible: row.dropping
+            text: "Drop to use as origin"
+            color: row.palette.placeholderText
+        }
+        IconButton {
+            objectName: "clearLocationButton"
+            visible: !row.dropping && row.workflow.selectedLocationName !== ""
+            symbol: "xmark.circle.fill"
+            toolTip: "Clear"
+            onClicked: row.store("")
+        }
+        Label {
+            objectName: "selectedLocationName"
+            visible: !row.dropping && row.workflow.selectedLocationName !== ""
+            text: row.workflow.selectedLocationName
+            elide: Text.ElideMiddle
+            Layout.fillWidth: true
+        }
+        Item { Layout.fillWidth: true }
+        Button {
+            objectName: "selectLocationButton"
+            text: row.forCheckpoint ? "Select checkpoint" : "Select folder"
+            onClicked: row.selecting = true
+        }
+    }
+
+    DropArea {
+        id: dropArea
+        objectName: "localSourceDropArea"
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onDropped: drop => row.acceptDrop(drop)
+    }
+
+    FolderDialog {
+        objectName: "sourceFolderDialog"
+        visible: row.selecting && !row.forCheckpoint
+        onAccepted: if (FileImport.succeeded(selectedFolder)) row.store(selectedFolder)
+        onVisibleChanged: if (!visible) row.selecting = false
+    }
+
+    FileDialog {
+        objectName: "checkpointFileDialog"
+        fileMode: FileDialog.OpenFile
+        visible: row.selecting && row.forCheckpoint
+        onAccepted: if (FileImport.succeeded(selectedFile)) row.store(selectedFile)
+        onVisibleChanged: if (!visible) row.selecting = false
+    }
+}

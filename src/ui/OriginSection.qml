@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brevanto
+import Brevanto.Backend
+
+// Where the model comes from: a Hugging Face identifier, a diffusers folder or
+// a checkpoint file.
+FormSection {
+    id: section
+
+    property var workflow
+    property string placeholder
+
+    objectName: "originSection"
+
+    SegmentedPicker {
+        objectName: "originPicker"
+        Accessible.name: section.title
+        model: OptionChoices.modelOrigins()
+        currentValue: section.workflow.origin
+        onActivated: value => section.workflow.origin = value
+    }
+
+    IdentifierField {
+        visible: section.workflow.origin === Options.ModelOrigin.huggingface
+        workflow: section.workflow
+        placeholder: section.placeholder
+    }
+
+    LocalSourceRow {
+        objectName: "localSourceRow"
+        visible: section.workflow.origin !== Options.ModelOrigin.huggingface
+        workflow: section.workflow
+        forCheckpoint: section.workflow.origin === Options.ModelOrigin.checkpoint
+    }
+}

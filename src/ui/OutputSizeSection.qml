@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brevanto
+import Brevanto.Backend
+
+// The image sizes the converted model accepts; only the CPU and GPU compute
+// units can choose them.
+FormSection {
+    id: section
+
+    property var workflow
+
+    objectName: "outputSizeSection"
+    enabled: section.workflow.usesCpuAndGPU
+
+    SegmentedPicker {
+        objectName: "outputSizePicker"
+        Accessible.name: section.title
+        model: OptionChoices.outputSizes()
+        currentValue: section.workflow.outputSize
+        onActivated: value => section.workflow.outputSize = value
+    }
+
+    RowLayout {
+        objectName: "customSizeFields"
+        visible: section.workflow.outputSize === Options.OutputSize.custom
+        spacing: 12
+        Layout.fillWidth: true
+
+        Item { Layout.fillWidth: true }
+        // The fields' step is a 64-bit integer, which QML 6.4 sets only through a binding.
+        LabeledIntegerField {
+            objectName: "customWidthField"
+            label: "Width"
+            value: section.workflow.customWidth
+            step: Number(64)
+            minValue: 128
+            onValueModified: newValue => section.workflow.customWidth = newValue
+        }
+        LabeledIntegerField {
+            objectName: "customHeightField"
+            label: "Height"
+            value: section.workflow.customHeight
+            step: Number(64)
+            minValue: 128
+            onValueModified: newValue => section.workflow.customHeight = newValue
+        }
+    }
+
+    WarningLabel {
+        objectName: "outputSizeWarning"
+        visible: !section.workflow.usesCpuAndGPU
+    }
+}

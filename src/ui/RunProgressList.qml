@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brevanto
+
+// What a screen shows while its conversion runs: one row per step of the run.
+ColumnLayout {
+    id: list
+
+    property var process
+
+    spacing: 8
+
+    Repeater {
+        objectName: "stepRows"
+        model: list.process ? list.process.steps : []
+        delegate: StepRow {
+            required property int modelData
+            required property int index
+            objectName: "stepRow_" + index
+            process: list.process
+            step: modelData
+        }
+    }
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import Brevanto
+import Brevanto.Backend
+
+// One step of a running conversion: a ring while it runs, a green check once
+// it is behind the current step, a grey outlined check while it is ahead.
+RowLayout {
+    id: row
+
+    // The run can be dropped a moment before its rows are, hence the guards.
+    property var process
+    property int step
+
+    readonly property int currentStep: process ? process.currentStep : -1
+    readonly property bool isCurrent: step === currentStep
+    readonly property bool isDone: step < currentStep
+    readonly property bool hasProgress: isCurrent && !!process && process.hasProgress
+
+    spacing: 8
+
+    Item {
+        implicitWidth: 24
+        implicitHeight: 24
+        Layout.alignment: Qt.AlignVCenter
+
+        CircularProgress {
+            objectName: "stepProgress"
+            anchors.centerIn: parent
+            visible: row.isCurrent
+            progress: row.hasProgress ? row.process.progressPercentage : undefined
+        }
+        IconImage {
+            objectName: "stepCheckmark"
+            anchors.centerIn: parent
+            visible: !row.isCurrent
+            source: SymbolIcons.source(row.isDone ? "checkmark.circle.fill" : "checkmark.circle")
+            sourceSize.width: 16
+            sourceSize.height: 16
+            color: row.isDone ? "#34c759" : "gray"
+        }
+    }
+
+    ColumnLayout {
+        spacing: 2
+        Layout.preferredWidth: 380
+        Layout.maximumWidth: 380
+        Layout.minimumHeight: 36
+        Layout.alignment: Qt.AlignVCenter
+
+        Label {
+            objectName: "stepTitle"
+            text: row.process ? row.process.stepDescription(row.step) : ""
+            font.bold: true
+            Layout.fillWidth: true
+        }
+        Label {
+            objectName: "stepProgressText"
+            visible: row.hasProgress
+            text: row.hasProgress ? row.process.progressText : ""
+            color: palette.placeholderText
+            font.pixelSize: 11
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+    }
+}
