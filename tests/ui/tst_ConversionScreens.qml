@@ -1,0 +1,302 @@
+import QtQuick
+import QtTest
+import Brevanto
+import Brevanto.Backend
+
+// The frame the three conversion screens share, driven through real workflow
+// objects: runs of the stand-in converter, the toolbar, and the two alerts.
+Item {
+    id: root
+    width: 900
+    height: 700
+
+    // The screen is declared before its workflow so it is destroyed first.
+    Component {
+        id: modelHarness
+        Item {
+            readonly property alias screen: screen
+            readonly property alias workflow: workflow
+            anchors.fill: parent
+            ConvertModelView { id: screen; anchors.fill: parent; model: workflow }
+            ConvertModelViewModel { id: workflow }
+        }
+    }
+    Component {
+        id: controlNetHarness
+        Item {
+            readonly property alias screen: screen
+            readonly property alias workflow: workflow
+            anchors.fill: parent
+            ConvertControlNetView { id: screen; anchors.fill: parent; model: workflow }
+            ConvertControlNetViewModel { id: workflow }
+        }
+    }
+    Component {
+        id: adapterHarness
+        Item {
+            readonly property alias screen: screen
+            readonly property alias workflow: workflow
+            anchors.fill: parent
+            ConvertT2IAdapterView { id: screen; anchors.fill: parent; model: workflow }
+            ConvertT2IAdapterViewModel { id: workflow }
+        }
+    }
+
+    TestCase {
+        id: testCase
+        name: "ConversionScreens"
+        when: windowShown
+
+        function initTestCase() {
+            Desktop.dryRun = true
+        }
+
+        function harnessFor(kind) {
+            const component = { model: modelHarness, controlNet: controlNetHarness, adapter: adapterHarness }[kind]
+            return createTemporaryObject(component, root)
+        }
+
+        // A screen that can start at once: identifier, output folder, no compression.
+        function readyScreen(kind) {
+            const harness = harnessFor(kind)
+            const workflow = harness.workflow
+            if (kind !== "adapter")
+                workflow.origin = Options.ModelOrigin.huggingface
+            workflow.outputLocation = testSupport.temporaryFolder()
+            workflow.huggingfaceIdentifier = "owner/name"
+            workflow.computeUnits = Options.ComputeUnits.cpuAndNeuralEngine
+            workflow.compression = Options.Compression.fullSize
+            return harness
+        }
+
+        // Clicks once the button's row has been laid out, so a button that has
+        // just been shown is where the click lands.
+        function click(button) {
+            tryVerify(() => !isPolishScheduled(button.parent))
+            mouseClick(button)
+        }
+
+        function child(parent, name) {
+            const found = findChild(parent, name)
+            verify(found, "no item named " + name)
+            return found
+        }
+
+        function stepRows(screen) {
+            const list = child(screen, "runProgressList")
+            const rows = []
+            for (let i = 0; findChild(list, "stepRow_" + i); ++i)
+                rows.push(findChild(list, "stepRow_" + i))
+            return rows
+        }
+
+        function indicatorOf(row) {
+            const ring = findChild(row, "stepProgress")
+            const check = findChild(row, "stepCheckmark")
+            if (ring.visible && !check.visible)
+                return "ring"
+            if (check.visible && !ring.visible && String(check.source).endsWith("/check-circle-fill.svg"))
+                return "filled check"
+            if (check.visible && !ring.visible && String(check.source).endsWith("/check-circle.svg"))
+                return "outlined check"
+            return "unclear"
+        }
+
+        function test_runReplacesFormWithStepsAndEndsInSuccess() {
+            const harness = readyScreen("controlNet")
+            const screen = harness.screen
+            const workflow = harness.workflow
+            verify(findChild(screen, "originSection"))
+            compare(findChild(screen, "runProgressList"), null)
+
+            mouseClick(child(screen, "startButton"))
+            verify(workflow.process)
+            const process = workflow.process
+            tryVerify(() => findChild(screen, "originSection") === null)
+            compare(stepRows(screen).length, process.steps.length)
+            compare(process.steps.length, 3)
+            verify(child(screen, "stopButton").visible)
+            verify(!child(screen, "startButton").visible)
+            verify(!child(screen, "destinationButton").visible)
+
+            // Before the tool reports anything: a ring without a value, no second line.
+            compare(process.currentStep, process.steps[0])
+            let rows = stepRows(screen)
+            compare(indicatorOf(rows[0]), "ring")
+            compare(child(rows[0], "stepProgress").progress, undefined)
+            verify(!child(rows[0], "stepProgressText").visible)
+            compare(indicatorOf(rows[1]), "outlined check")
+
+            // In the middle step with progress: one row of each kind.
+            tryVerify(() => process.currentStep === process.steps[1] && process.hasProgress, 5000)
+            rows = stepRows(screen)
+            compare(rows.map(indicatorOf), ["filled check", "ring", "outlined check"])
+            compare(child(rows[1], "stepProgress").progress, process.progressPercentage)
+            const progressLine = child(rows[1], "stepProgressText")
+            verify(progressLine.visible)
+            compare(progressLine.text, process.progressText)
+            // "<step>.<eta>": the bar's label, a full stop, then what follows the bar.
+            verify(/^(Converting|Running) [^:]+\. \d+\/\d+ \[/.test(progressLine.text), progressLine.text)
+            verify(!child(rows[0], "stepProgressText").visible)
+            verify(!child(rows[2], "stepProgressText").visible)
+            compare(child(rows[1], "stepTitle").text, "Convert ControlNet")
+
+            tryVerify(() => workflow.process === null, 20000)
+            tryVerify(() => findChild(screen, "originSection") !== null)
+            verify(child(screen, "startButton").visible)
+            const success = child(screen, "successDialog")
+            tryVerify(() => success.opened)
+            compare(child(screen, "successMessage").text, "ControlNet successfully converted")
+
+            click(child(screen, "revealButton"))
+            compare(Desktop.lastRevealedUrl, workflow.outputLocation + "/owner_name")
+            verify(!workflow.showSuccess)
+            tryVerify(() => !success.visible)
+        }
+
+        function test_shortcutsStartOnlyWhenReadyAndStop() {
+            const harness = readyScreen("adapter")
+            const workflow = harness.workflow
+            workflow.huggingfaceIdentifier = ""
+            keyClick(Qt.Key_G, Qt.ControlModifier)
+            compare(workflow.process, null)
+            verify(!workflow.showError)
+
+            workflow.huggingfaceIdentifier = "owner/name"
+            keyClick(Qt.Key_G, Qt.ControlModifier)
+            verify(workflow.process)
+            const finished = signalSpy.createObject(testCase, { target: workflow.process, signalName: "finished" })
+            keyClick(Qt.Key_Period, Qt.ControlModifier)
+            compare(workflow.process, null)
+            tryVerify(() => findChild(harness.screen, "originSection") !== null)
+            // The stopped run ends without reaching its last step: no success.
+            tryCompare(finished, "count", 1, 10000)
+            verify(!workflow.showSuccess)
+        }
+
+        function test_quittingStopsTheDisplayedRun() {
+            const harness = readyScreen("adapter")
+            harness.workflow.start()
+            verify(harness.workflow.process)
+            Qt.application.aboutToQuit()
+            compare(harness.workflow.process, null)
+        }
+
+        function test_outputChooserStoresFolderWithoutStarting() {
+            const harness = readyScreen("adapter")
+            const workflow = harness.workflow
+            workflow.outputLocation = ""
+            mouseClick(child(harness.screen, "startButton"))
+            verify(workflow.showOutputPicker)
+            const chooser = child(harness.screen, "outputFolderDialog")
+            verify(chooser.visible)
+
+            const folder = testSupport.temporaryFolder()
+            chooser.selectedFolder = folder
+            chooser.accept()
+            compare(workflow.outputLocation, folder)
+            verify(!workflow.showOutputPicker)
+            compare(workflow.process, null)
+        }
+
+        function test_errorAlert_data() {
+            return [
+                { tag: "missing identifier", coreML: false },
+                { tag: "missing Core ML compiler", coreML: true },
+            ]
+        }
+
+        function test_errorAlert(data) {
+            const harness = readyScreen("adapter")
+            const workflow = harness.workflow
+            if (data.coreML) {
+                workflow.isCoreMLError = true
+                workflow.error = "CoreMLCompiler not available."
+            } else {
+                workflow.huggingfaceIdentifier = ""
+                workflow.start()
+            }
+            const alert = child(harness.screen, "errorDialog")
+            tryVerify(() => alert.opened)
+            compare(alert.title, "Error")
+            compare(child(harness.screen, "errorMessage").text,
+                    data.coreML ? "CoreMLCompiler not available." : "Enter a valid identifier")
+            compare(child(harness.screen, "installXcodeButton").visible, data.coreML)
+            compare(child(harness.screen, "launchTerminalButton").visible, data.coreML)
+            verify(child(harness.screen, "errorOkButton").visible)
+
+            click(child(harness.screen, data.coreML ? "installXcodeButton" : "errorOkButton"))
+            if (data.coreML)
+                verify(String(Desktop.lastOpenedUrl).endsWith("/xcode/"))
+            verify(!workflow.showError)
+            compare(workflow.error, "")
+            verify(!workflow.isCoreMLError)
+            tryVerify(() => !alert.visible)
+        }
+
+        function test_revealSelectsConvertedFolder_data() {
+            return [
+                { tag: "model, Hugging Face", kind: "model", origin: Options.ModelOrigin.huggingface,
+                  identifier: "owner/name", expected: "/owner_name" },
+                { tag: "ControlNet, diffusers", kind: "controlNet", origin: Options.ModelOrigin.diffusers,
+                  diffusers: "file:///m/sd-1.5", expected: "/sd-1.5" },
+                { tag: "model, checkpoint", kind: "model", origin: Options.ModelOrigin.checkpoint,
+                  checkpoint: "file:///m/model.safetensors", expected: "/model" },
+                { tag: "ControlNet, checkpoint missing", kind: "controlNet",
+                  origin: Options.ModelOrigin.checkpoint, expected: "" },
+                { tag: "T2IAdapter", kind: "adapter", identifier: "a/b/c", expected: "/a_b_c" },
+            ]
+        }
+
+        function test_revealSelectsConvertedFolder(data) {
+            const harness = harnessFor(data.kind)
+            const workflow = harness.workflow
+            const output = testSupport.temporaryFolder()
+            workflow.outputLocation = output
+            workflow.huggingfaceIdentifier = data.identifier ?? ""
+            if (data.origin !== undefined) {
+                workflow.origin = data.origin
+                workflow.diffusersLocation = data.diffusers ?? ""
+                workflow.checkpointLocation = data.checkpoint ?? ""
+            }
+            workflow.showSuccess = true
+            click(child(harness.screen, "revealButton"))
+            compare(String(Desktop.lastRevealedUrl), String(output) + data.expected)
+            verify(!workflow.showSuccess)
+        }
+
+        function test_successWithoutOutputFolderOffersOnlyOk() {
+            const harness = harnessFor("model")
+            const workflow = harness.workflow
+            workflow.outputLocation = ""
+            workflow.showSuccess = true
+            const alert = child(harness.screen, "successDialog")
+            tryVerify(() => alert.opened)
+            compare(alert.title, "Success")
+            compare(child(harness.screen, "successMessage").text, "Model successfully converted")
+            verify(!child(harness.screen, "revealButton").visible)
+            click(child(harness.screen, "successOkButton"))
+            verify(!workflow.showSuccess)
+            tryVerify(() => !alert.visible)
+        }
+
+        function test_compressionSectionFollowsSystemSupport_data() {
+            return [{ tag: "model", kind: "model" }, { tag: "ControlNet", kind: "controlNet" },
+                    { tag: "T2IAdapter", kind: "adapter" }]
+        }
+
+        function test_compressionSectionFollowsSystemSupport(data) {
+            testSupport.setCompressionSupported(false)
+            const without = harnessFor(data.kind)
+            verify(!child(without.screen, "compressionSection").visible)
+            testSupport.setCompressionSupported(undefined)
+            const withSupport = harnessFor(data.kind)
+            verify(child(withSupport.screen, "compressionSection").visible)
+        }
+
+        Component {
+            id: signalSpy
+            SignalSpy {}
+        }
+    }
+}
