@@ -72,7 +72,8 @@ public:
   static std::unique_ptr<ConverterProcess> forControlNet(const ControlNetChoices &choices);
   static std::unique_ptr<ConverterProcess> forAdapter(const AdapterChoices &choices);
 
-  // Destroying a run whose tool still runs stops the tool first.
+  // Destroying a run whose tool still runs stops the tool first, waiting at
+  // most the grace period before killing it.
   ~ConverterProcess() override;
 
   const QStringList &arguments() const { return m_arguments; }
