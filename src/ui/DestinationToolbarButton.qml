@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Controls
+import Brevanto
+
+// The toolbar's output folder: the folder symbol opens the chosen folder in the
+// file manager, the button asks the owner to show its folder chooser:
+//   DestinationToolbarButton {
+//       outputLocation: workflow.outputLocation
+//       onChooseRequested: workflow.showOutputPicker = true
+//   }
+Control {
+    id: root
+
+    // The chosen folder; an empty URL when none is chosen.
+    property url outputLocation
+
+    signal chooseRequested()
+
+    readonly property int trailingPadding: 8
+
+    padding: 0
+    implicitWidth: chooseButton.x + chooseButton.implicitWidth + root.trailingPadding
+    implicitHeight: chooseButton.implicitHeight
+
+    ToolTip.text: "Destination"
+    ToolTip.visible: hover.hovered
+    ToolTip.delay: 500
+
+    HoverHandler {
+        id: hover
+    }
+
+    Rectangle {
+        width: root.width - root.trailingPadding
+        height: root.height
+        radius: 8
+        color: "transparent"
+        border.width: 1
+        border.color: root.palette.placeholderText
+        opacity: 0.4
+    }
+
+    ToolButton {
+        objectName: "destinationFolderIcon"
+        x: 18
+        width: 16
+        height: root.height
+        padding: 0
+        display: AbstractButton.IconOnly
+        icon.source: SymbolIcons.source("folder")
+        icon.color: root.palette.placeholderText
+        icon.width: 16
+        icon.height: 16
+        background: null
+        Accessible.name: "Open destination folder"
+        onClicked: Desktop.openUrl(root.outputLocation)
+    }
+
+    Button {
+        id: chooseButton
+        objectName: "destinationButton"
+        x: 34
+        height: root.height
+        text: Desktop.fileName(root.outputLocation) || "Select destination"
+        implicitWidth: Math.max(200, implicitContentWidth) + leftPadding + rightPadding
+        leftPadding: 10
+        rightPadding: 10
+
+        contentItem: Label {
+            text: chooseButton.text
+            color: root.palette.windowText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideMiddle
+        }
+        background: Rectangle {
+            radius: 8
+            color: root.palette.windowText
+            opacity: chooseButton.down ? 0.2 : 0.1
+        }
+
+        onClicked: root.chooseRequested()
+    }
+}

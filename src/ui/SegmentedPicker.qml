@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brevanto
+
+// Connected toggle segments for one choice out of a few. `model` is a list of
+// {value, text, shortText?, toolTip?}; a segment whose label is not the full text
+// (or that has a toolTip) shows the full text as its tool tip. The owner keeps
+// the choice:
+//   SegmentedPicker {
+//       model: OptionChoices.computeUnits()
+//       currentValue: workflow.computeUnits
+//       onActivated: (value) => workflow.computeUnits = value
+//   }
+// Each segment takes Tab focus; Left/Right move between segments and Space
+// picks the focused one. `implicitWidth` is the width every label needs.
+Control {
+    id: root
+
+    property var model: []
+    property int currentValue
+    // Which entry field labels the segments: "text" or "shortText".
+    property string textRole: "text"
+
+    signal activated(int value)
+
+    padding: 1
+
+    background: Rectangle {
+        radius: 6
+        color: root.palette.button
+        border.width: 1
+        border.color: root.palette.mid
+    }
+
+    contentItem: RowLayout {
+        spacing: 0
+
+        Repeater {
+            id: segments
+            model: root.model
+
+            delegate: AbstractButton {
+                id: segment
+
+                required property var modelData
+                required property int index
+                readonly property bool selected: segment.modelData.value === root.currentValue
+                // What a shortened label stands for: the entry's tool tip, else its full text.
+                readonly property string fullText: segment.modelData.toolTip ?? segment.modelData.text ?? ""
+
+                objectName: root.objectName + "_segment_" + segment.index
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                text: segment.modelData[root.textRole] ?? ""
+                checked: segment.selected
+                focusPolicy: Qt.StrongFocus
+                horizontalPadding: 12
+                verticalPadding: 5
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                implicitHeight: implicitContentHeight + topPadding + bottomPadding
+
+                ToolTip.text: segment.fullText !== segment.text ? segment.fullText : ""
+                ToolTip.visible: segment.hovered && ToolTip.text !== ""
+                ToolTip.delay: 500
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: segment.fullText || segment.text
+                Accessible.checkable: true
+                Accessible.checked: segment.selected
+
+                KeyNavigation.left: segment.index > 0 ? segments.itemAt(segment.index - 1) : null
+                KeyNavigation.right: segments.count > segment.index + 1 ? segments.itemAt(segment.index + 1) : null
+
+                onClicked: root.activated(segment.modelData.value)
+
+                contentItem: Label {
+                    text: segment.text
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: segment.selected ? root.palette.highlightedText : root.palette.buttonText
+                }
+                background: Rectangle {
+                    radius: 5
+                    color: segment.selected ? root.palette.highlight
+                                            : segment.down ? root.palette.midlight : "transparent"
+                    border.width: segment.visualFocus ? 2 : 0
+                    border.color: segment.selected ? root.palette.highlightedText : root.palette.highlight
+
+                    Rectangle {
+                        // separator on the leading edge of every segment but the first
+                        visible: segment.index > 0
+                        x: -1
+                        width: 1
+                        anchors.top: parent.top
+                        anchors.bottom: parent.bottom
+                        anchors.margins: 4
+                        color: root.palette.mid
+                    }
+                }
+            }
+        }
+    }
+}
