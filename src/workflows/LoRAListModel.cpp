@@ -39,6 +39,8 @@ bool LoRAListModel::setData(const QModelIndex &index, const QVariant &value, int
 }
 
 Qt::ItemFlags LoRAListModel::flags(const QModelIndex &index) const {
+  if (!index.isValid())
+    return QAbstractListModel::flags(index);
   return QAbstractListModel::flags(index) | Qt::ItemIsEditable;
 }
 

@@ -1,0 +1,138 @@
+#include "SettingsStore.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestSettingsStore : public QObject {
+  Q_OBJECT
+
+private:
+  QTemporaryDir m_configHome;
+  SettingsStore &store() { return SettingsStore::shared(); }
+  // A second handle on the same file, standing for another process or an
+  // earlier version that wrote the file.
+  QSettings rawFile() { return QSettings(store().fileName(), QSettings::IniFormat); }
+
+private slots:
+  void initTestCase() {
+    QVERIFY(m_configHome.isValid());
+    qputenv("XDG_CONFIG_HOME", m_configHome.path().toUtf8());
+  }
+  void init() { store().clearForTesting(); }
+
+  void livesInTheConfigFolder() {
+    QCOMPARE(store().fileName(), m_configHome.filePath("Brevanto/BrevantoModelConverter.conf"));
+  }
+
+  void missingKeysReadAsDefaults() {
+    QCOMPARE(store().string("s", "fallback"), QString("fallback"));
+    QCOMPARE(store().integer("i", 512), 512);
+    QCOMPARE(store().boolean("b", true), true);
+    QCOMPARE(store().boolean("b", false), false);
+    QCOMPARE(store().location("l"), std::nullopt);
+  }
+
+  void valuesSurviveInTheFileAsPlainValues() {
+    store().setString("s", "a, b=c");
+    store().setString("empty", "");
+    store().setInteger("i", -7'000'000'000);
+    store().setBoolean("b", false);
+    store().setLocation("l", QUrl::fromLocalFile("/home/u/My Out"));
+
+    QCOMPARE(store().string("s", "x"), QString("a, b=c"));
+    QCOMPARE(store().string("empty", "x"), QString());
+    QCOMPARE(store().integer("i", 0), -7'000'000'000);
+    QCOMPARE(store().boolean("b", true), false);
+    QCOMPARE(store().location("l"), QUrl::fromLocalFile("/home/u/My Out"));
+
+    QFile file(store().fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(text.contains("l=file:///home/u/My%20Out"), qPrintable(text));
+    QVERIFY2(text.contains("i=-7000000000"), qPrintable(text));
+    QVERIFY2(text.contains("b=false"), qPrintable(text));
+  }
+
+  void wrongKindsReadAsDefaultAndStayStored_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("integer: word") << "integer" << QVariant("wide");
+    QTest::newRow("integer: trailing text") << "integer" << QVariant("512px");
+    QTest::newRow("integer: fraction") << "integer" << QVariant("512.5");
+    QTest::newRow("integer: empty") << "integer" << QVariant("");
+    QTest::newRow("integer: beyond 64 bits") << "integer" << QVariant("99999999999999999999");
+    QTest::newRow("boolean: yes") << "boolean" << QVariant("yes");
+    QTest::newRow("boolean: capitalised") << "boolean" << QVariant("True");
+    QTest::newRow("location: plain path") << "location" << QVariant("/home/u/Out");
+    QTest::newRow("location: web address") << "location" << QVariant("https://example.com/Out");
+    QTest::newRow("location: no path") << "location" << QVariant("file://");
+    QTest::newRow("location: not a URL") << "location" << QVariant("file:///a b%zz");
+    QTest::newRow("string: list") << "string" << QVariant(QStringList{"cpuAndGPU", "all"});
+  }
+  void wrongKindsReadAsDefaultAndStayStored() {
+    QFETCH(QString, kind);
+    QFETCH(QVariant, stored);
+    {
+      QSettings raw = rawFile();
+      raw.setValue("key", stored);
+    }
+
+    if (kind == "integer") {
+      QCOMPARE(store().integer("key", 512), 512);
+    } else if (kind == "boolean") {
+      QCOMPARE(store().boolean("key", true), true);
+      QCOMPARE(store().boolean("key", false), false);
+    } else if (kind == "location") {
+      QCOMPARE(store().location("key"), std::nullopt);
+    } else {
+      QCOMPARE(store().string("key", "fallback"), QString("fallback"));
+    }
+    QCOMPARE(rawFile().value("key"), stored);
+  }
+
+  void writesAnnounceTheKeyOnlyWhenTheValueChanges() {
+    QSignalSpy announced(&store(), &SettingsStore::valueChanged);
+    store().setInteger("i", 5);
+    store().setInteger("i", 5);
+    store().setBoolean("b", true);
+    store().setBoolean("b", true);
+    store().setString("s", "x");
+    store().setString("s", "x");
+    store().setLocation("l", QUrl::fromLocalFile("/out"));
+    store().setLocation("l", QUrl::fromLocalFile("/out"));
+    QCOMPARE(announced.count(), 4);
+    QCOMPARE(announced.at(0).at(0).toString(), QString("i"));
+    QCOMPARE(announced.at(3).at(0).toString(), QString("l"));
+  }
+
+  void writingTheDefaultOverAnUnrecognisedValueReplacesIt() {
+    rawFile().setValue("i", "wide");
+    QSignalSpy announced(&store(), &SettingsStore::valueChanged);
+    store().setInteger("i", 512);
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(rawFile().value("i").toString(), QString("512"));
+  }
+
+  void anAbsentLocationIsAMissingKey_data() {
+    QTest::addColumn<std::optional<QUrl>>("value");
+    QTest::newRow("absent") << std::optional<QUrl>();
+    QTest::newRow("empty URL") << std::optional<QUrl>(QUrl());
+    QTest::newRow("web address") << std::optional<QUrl>(QUrl("https://example.com/Out"));
+  }
+  void anAbsentLocationIsAMissingKey() {
+    QFETCH(std::optional<QUrl>, value);
+    store().setLocation("l", QUrl::fromLocalFile("/out"));
+    QSignalSpy announced(&store(), &SettingsStore::valueChanged);
+    store().setLocation("l", value);
+    QVERIFY(!rawFile().contains("l"));
+    QCOMPARE(store().location("l"), std::nullopt);
+    QCOMPARE(announced.count(), 1);
+    store().setLocation("l", value);
+    QCOMPARE(announced.count(), 1);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsStore)
+#include "tst_SettingsStore.moc"

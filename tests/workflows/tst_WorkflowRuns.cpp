@@ -1,0 +1,284 @@
+#include "ConvertControlNetViewModel.h"
+#include "ConvertModelViewModel.h"
+#include "ConvertT2IAdapterViewModel.h"
+#include "SettingsStore.h"
+#include "engine/ExternalTools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// The stand-in converter's knobs, cleared before every test.
+const QByteArrayList standInKnobs = {"BREVANTO_STANDIN_DELAY", "BREVANTO_STANDIN_FAIL_AT",
+                                     "BREVANTO_STANDIN_IGNORE_SIGTERM",
+                                     "BREVANTO_STANDIN_PID_FILE"};
+// Per progress update: slow enough that a run is still going when a test acts.
+const QByteArray slowDelay = "0.5";
+const QByteArray quickDelay = "0.001";
+constexpr int runTimeoutMs = 60000;
+// The converter gets a grace period to end before it is killed.
+constexpr int stopTimeoutMs = 15000;
+
+bool processExists(qint64 pid) {
+  return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+}
+
+// Sends what the code under test writes to standard output into a file.
+class StandardOutputCapture {
+public:
+  explicit StandardOutputCapture(const QString &path) {
+    std::fflush(stdout);
+    m_saved = ::dup(STDOUT_FILENO);
+    const int file =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, STDOUT_FILENO);
+    ::close(file);
+  }
+  ~StandardOutputCapture() {
+    std::fflush(stdout);
+    ::dup2(m_saved, STDOUT_FILENO);
+    ::close(m_saved);
+  }
+
+private:
+  int m_saved = -1;
+};
+} // namespace
+
+// Real runs of the stand-in converter driven through the workflows: outcome,
+// stopping, overlapping runs and the end of the application.
+class TestWorkflowRuns : public QObject {
+  Q_OBJECT
+
+private:
+  QTemporaryDir m_configHome;
+  std::unique_ptr<QTemporaryDir> m_output;
+
+  static QUrl file(const QString &path) { return QUrl::fromLocalFile(path); }
+  void prepare(ConversionWorkflow &workflow, const QString &identifier) {
+    workflow.setOutputLocation(file(m_output->path()));
+    workflow.setHuggingfaceIdentifier(identifier);
+  }
+  static int liveRuns(const ConversionWorkflow &workflow) {
+    return int(workflow.findChildren<ConverterProcess *>().size());
+  }
+  // Past its start-up, the converter has set up its signal handling and is working.
+  static bool isConverting(const ConversionWorkflow &workflow) {
+    const ConverterProcess *run = workflow.process();
+    return run && (run->currentStep() != ConverterProcess::Step::initialize || run->hasProgress());
+  }
+  static QString readAll(const QString &path) {
+    QFile captured(path);
+    return captured.open(QIODevice::ReadOnly) ? QString::fromUtf8(captured.readAll()) : QString();
+  }
+
+private slots:
+  void initTestCase() {
+    QVERIFY(m_configHome.isValid());
+    qputenv("XDG_CONFIG_HOME", m_configHome.path().toUtf8());
+  }
+
+  void init() {
+    SettingsStore::shared().clearForTesting();
+    ExternalTools::setBundleDirectoryForTesting(BREVANTO_TEST_BUNDLE_DIR);
+    ExternalTools::setXcrunPathForTesting(QString());
+    for (const QByteArray &knob : standInKnobs)
+      qunsetenv(knob.constData());
+    qputenv("BREVANTO_STANDIN_DELAY", quickDelay);
+    m_output = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_output->isValid());
+  }
+
+  void aRunThatReachesTheEndRaisesSuccess() {
+    ConvertModelViewModel model;
+    prepare(model, "owner/name");
+    QSignalSpy processChanges(&model, &ConversionWorkflow::processChanged);
+    QSignalSpy progress(&model, &ConversionWorkflow::progressChanged);
+
+    model.start();
+    QVERIFY(model.process() != nullptr);
+    QVERIFY(model.process()->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(model.showSuccess(), runTimeoutMs);
+
+    QCOMPARE(model.process(), nullptr);
+    QCOMPARE(processChanges.count(), 2);
+    QVERIFY(progress.count() > 0);
+    QCOMPARE(model.error(), QString());
+    QVERIFY(QFileInfo(model.convertedModelLocation().toLocalFile()).isDir());
+    QCOMPARE(model.convertedModelLocation(), file(m_output->filePath("owner_name")));
+    QTRY_COMPARE(liveRuns(model), 0);
+  }
+
+  void aFailingRunEndsWithoutSuccess() {
+    qputenv("BREVANTO_STANDIN_FAIL_AT", "t2i_adapter");
+    ConvertT2IAdapterViewModel adapter;
+    prepare(adapter, "owner/adapter");
+    adapter.start();
+    QVERIFY(adapter.process() != nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(adapter.process(), nullptr, runTimeoutMs);
+    QVERIFY(!adapter.showSuccess());
+    QCOMPARE(adapter.error(), QString());
+  }
+
+  void stopEndsTheConverter_data() {
+    QTest::addColumn<bool>("ignoresTermination");
+    QTest::newRow("converter ends on request") << false;
+    QTest::newRow("converter ignores the request") << true;
+  }
+  void stopEndsTheConverter() {
+    QFETCH(bool, ignoresTermination);
+    qputenv("BREVANTO_STANDIN_DELAY", slowDelay);
+    if (ignoresTermination)
+      qputenv("BREVANTO_STANDIN_IGNORE_SIGTERM", "1");
+    ConvertModelViewModel model;
+    prepare(model, "owner/name");
+    model.start();
+    QTRY_VERIFY_WITH_TIMEOUT(isConverting(model), runTimeoutMs);
+    const qint64 pid = model.process()->processId();
+    QVERIFY(processExists(pid));
+
+    model.stop();
+    QCOMPARE(model.process(), nullptr);
+    // The stopped run is kept until its converter has ended and been reaped.
+    QCOMPARE(liveRuns(model), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(liveRuns(model), 0, stopTimeoutMs);
+    QVERIFY(!processExists(pid));
+    QVERIFY(!model.showSuccess());
+  }
+
+  void aStoppedRunsLateEndLeavesTheNextRunAlone() {
+    // The first converter ignores the request to end, so its end arrives only
+    // after the grace period, long after the next run has started.
+    qputenv("BREVANTO_STANDIN_DELAY", slowDelay);
+    qputenv("BREVANTO_STANDIN_IGNORE_SIGTERM", "1");
+    ConvertModelViewModel model;
+    prepare(model, "owner/name");
+    model.start();
+    QTRY_VERIFY_WITH_TIMEOUT(isConverting(model), runTimeoutMs);
+    const qint64 firstPid = model.process()->processId();
+    model.stop();
+    qunsetenv("BREVANTO_STANDIN_IGNORE_SIGTERM");
+    model.start();
+    ConverterProcess *const second = model.process();
+    QVERIFY(second != nullptr);
+    QVERIFY(second->processId() != firstPid);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!processExists(firstPid), stopTimeoutMs);
+    QTRY_COMPARE(liveRuns(model), 1);
+    QCOMPARE(model.process(), second);
+    QVERIFY(second->isRunning());
+    QVERIFY(!model.showSuccess());
+
+    const qint64 secondPid = second->processId();
+    model.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(liveRuns(model), 0, stopTimeoutMs);
+    QVERIFY(!processExists(secondPid));
+  }
+
+  void theModelAndTheControlNetRunAtOnce() {
+    qputenv("BREVANTO_STANDIN_DELAY", "0.01");
+    ConvertModelViewModel model;
+    ConvertControlNetViewModel controlNet;
+    prepare(model, "owner/model");
+    prepare(controlNet, "owner/net");
+    model.start();
+    controlNet.start();
+    QVERIFY(model.process() != nullptr && controlNet.process() != nullptr);
+    QVERIFY(model.process()->isRunning() && controlNet.process()->isRunning());
+
+    QTRY_VERIFY_WITH_TIMEOUT(model.showSuccess() && controlNet.showSuccess(), runTimeoutMs);
+    QVERIFY(QFileInfo(m_output->filePath("owner_model")).isDir());
+    QVERIFY(QFileInfo(m_output->filePath("owner_net")).isDir());
+  }
+
+  void destroyingAWorkflowEndsItsRuns() {
+    qputenv("BREVANTO_STANDIN_DELAY", slowDelay);
+    auto model = std::make_unique<ConvertModelViewModel>();
+    prepare(*model, "owner/name");
+    model->start();
+    QTRY_VERIFY_WITH_TIMEOUT(isConverting(*model), runTimeoutMs);
+    const qint64 stoppedPid = model->process()->processId();
+    model->stop();
+    model->start();
+    QTRY_VERIFY_WITH_TIMEOUT(isConverting(*model), runTimeoutMs);
+    const qint64 runningPid = model->process()->processId();
+
+    model.reset();
+    QVERIFY(!processExists(stoppedPid));
+    QVERIFY(!processExists(runningPid));
+  }
+
+  void quittingEndsTheRunsOfEveryWorkflow() {
+    qputenv("BREVANTO_STANDIN_DELAY", slowDelay);
+    ConvertModelViewModel model;
+    ConvertT2IAdapterViewModel adapter;
+    prepare(model, "owner/name");
+    prepare(adapter, "owner/adapter");
+    model.start();
+    adapter.start();
+    QTRY_VERIFY_WITH_TIMEOUT(isConverting(model) && isConverting(adapter), runTimeoutMs);
+    const qint64 modelPid = model.process()->processId();
+    const qint64 adapterPid = adapter.process()->processId();
+    QSignalSpy modelProcess(&model, &ConversionWorkflow::processChanged);
+
+    QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit",
+                                      Qt::DirectConnection));
+
+    QCOMPARE(model.process(), nullptr);
+    QCOMPARE(adapter.process(), nullptr);
+    QCOMPARE(modelProcess.count(), 1);
+    QVERIFY(!processExists(modelPid));
+    QVERIFY(!processExists(adapterPid));
+  }
+
+  void unexpectedErrorsAreShownAndWrittenOut_data() {
+    QTest::addColumn<QByteArray>("converter");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing converter") << QByteArray() << "not found";
+    QTest::newRow("launch fails") << QByteArray("#!/nonexistent/interpreter\n")
+                                  << "could not be launched";
+  }
+  void unexpectedErrorsAreShownAndWrittenOut() {
+    QFETCH(QByteArray, converter);
+    QFETCH(QString, expected);
+    QTemporaryDir bundle;
+    const QString converterPath = bundle.filePath("BrevantoTools");
+    if (!converter.isEmpty()) {
+      QFile script(converterPath);
+      QVERIFY(script.open(QIODevice::WriteOnly));
+      script.write(converter);
+      script.close();
+      QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    }
+    ExternalTools::setBundleDirectoryForTesting(bundle.path());
+    ExternalTools::setXcrunPathForTesting(QDir(BREVANTO_TEST_BUNDLE_DIR).filePath("xcrun"));
+    ConvertModelViewModel model;
+    prepare(model, "owner/name");
+    const QString capturePath = m_output->filePath("stdout.txt");
+
+    {
+      StandardOutputCapture capture(capturePath);
+      model.start();
+    }
+
+    QVERIFY2(model.error().contains(converterPath), qPrintable(model.error()));
+    QVERIFY2(model.error().contains(expected), qPrintable(model.error()));
+    QVERIFY(!model.error().contains('\n'));
+    QVERIFY(!model.isCoreMLError());
+    QCOMPARE(model.process(), nullptr);
+    QCOMPARE(liveRuns(model), 0);
+    QVERIFY2(readAll(capturePath).split('\n').contains(model.error()),
+             qPrintable(readAll(capturePath)));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestWorkflowRuns)
+#include "tst_WorkflowRuns.moc"
