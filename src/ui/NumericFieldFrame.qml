@@ -23,7 +23,6 @@ Control {
         spacing: 0
 
         TextField {
-            id: textField
             objectName: "valueField"
             Layout.fillWidth: true
             Layout.minimumWidth: 70
