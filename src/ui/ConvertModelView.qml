@@ -206,6 +206,7 @@ ConversionScreen {
                     onToggled: view.model.disableCfg = checked
                 }
                 NoteLabel {
+                    objectName: "guidanceNote"
                     text: "Disables CFG, this is needed to convert models with LCM LoRA"
                 }
             }

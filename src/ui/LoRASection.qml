@@ -12,6 +12,9 @@ FormSection {
     property var loras
     property bool selecting: false
 
+    // A chosen file joins the end of the list with ratio 1; a failed choice adds nothing.
+    function addChosen(url) { if (FileImport.succeeded(url)) loras.append(url) }
+
     objectName: "loraSection"
     title: "LoRA"
 
@@ -63,7 +66,7 @@ FormSection {
         objectName: "loraFileDialog"
         fileMode: FileDialog.OpenFile
         visible: section.selecting
-        onAccepted: if (FileImport.succeeded(selectedFile)) section.loras.append(selectedFile)
+        onAccepted: section.addChosen(selectedFile)
         onVisibleChanged: if (!visible) section.selecting = false
     }
 }
