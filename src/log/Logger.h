@@ -40,7 +40,7 @@ public:
 
   // Classifies a tool record by its prefix, strips the prefix and appends it.
   Q_INVOKABLE void log(const QString &line);
-  void append(const QString &text, LogLevel level);
+  Q_INVOKABLE void append(const QString &text, LogLevel level);
   Q_INVOKABLE void clear();
 
   bool isEmpty() const { return m_isEmpty; }

@@ -1,0 +1,195 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brevanto
+import Brevanto.Backend
+
+// The log panel: the shared log in colour, following its end while "Stick to
+// bottom" is on. One row per logged line, grown by the model line by line, so a
+// long log costs no more per line than a short one. The selection spans rows:
+// the pointer sets it, each row paints its own part.
+Page {
+    id: root
+    objectName: "logView"
+
+    property alias stickToBottom: stickToBottomToggle.checked
+    readonly property alias rows: rows
+    readonly property alias list: list
+
+    title: "Log"
+
+    // Scrolling waits for the event loop so a burst of lines scrolls once.
+    function followEnd() { if (root.stickToBottom) Qt.callLater(root.scrollToEnd) }
+    function scrollToEnd() { list.positionViewAtEnd() }
+    function scrollBy(dy) { list.contentY = Math.max(list.originY, Math.min(list.contentY + dy, list.originY + list.contentHeight - list.height)) }
+
+    // Pointer to (row, offset) in the rows on screen; below the last row is the
+    // end of the log (the selection takes the row count as that).
+    function rowAt(y) { const row = list.indexAt(list.contentX, list.contentY + y); return row >= 0 ? row : list.count }
+    function offsetAt(row, x, y) { const item = list.itemAtIndex(row); return item ? item.positionAt(x + list.contentX - item.x, y + list.contentY - item.y) : -1 }
+    function onScreenY(y) { return Math.max(0, Math.min(y, list.height - 1)) }
+    function startSelection(x, y) { const row = rowAt(onScreenY(y)); rows.selection.startAt(row, offsetAt(row, x, onScreenY(y))) }
+    function extendSelection(x, y) { const row = rowAt(onScreenY(y)); rows.selection.extendTo(row, offsetAt(row, x, onScreenY(y))) }
+    // Dragging past the top or bottom edge scrolls by the distance past it.
+    function dragBeyondEdge(x, y) { scrollBy(y < 0 ? y : y - list.height); extendSelection(x, y) }
+
+    onStickToBottomChanged: followEnd()
+
+    header: ScreenHeader {
+        title: root.title
+
+        IconButton {
+            objectName: "clearLogButton"
+            symbol: "trash"
+            toolTip: "Clear log"
+            enabled: !Logger.isEmpty
+            onClicked: Logger.clear()
+        }
+        IconButton {
+            id: stickToBottomToggle
+            objectName: "stickToBottomToggle"
+            symbol: "dock.arrow.down.rectangle"
+            toolTip: "Stick to bottom"
+            checkable: true
+            checked: true
+        }
+    }
+
+    LogListModel {
+        id: rows
+        darkPalette: root.palette.base.hslLightness < 0.5
+    }
+
+    Connections {
+        target: Logger
+        function onChanged() { root.followEnd() }
+    }
+
+    ColumnLayout {
+        objectName: "emptyLogState"
+        anchors.centerIn: parent
+        visible: Logger.isEmpty
+
+        Image {
+            objectName: "emptyLogSymbol"
+            source: SymbolIcons.source("moon.zzz.fill")
+            sourceSize.width: 72
+            fillMode: Image.PreserveAspectFit
+            opacity: 0.3
+            Layout.preferredWidth: 72
+            Layout.preferredHeight: 72
+            Layout.margins: 8
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Label {
+            objectName: "emptyLogLabel"
+            text: "Log is empty"
+            font.pointSize: Qt.application.font.pointSize * 2
+            opacity: 0.3
+            Layout.alignment: Qt.AlignHCenter
+        }
+    }
+
+    Rectangle {
+        objectName: "logContent"
+        anchors.fill: parent
+        visible: !Logger.isEmpty
+        color: root.palette.base
+        onVisibleChanged: root.followEnd()
+
+        // On the area rather than the selection's mouse area: a handler there
+        // would make it take every button.
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: contextMenu.popup()
+        }
+
+        ListView {
+            id: list
+            objectName: "logList"
+            anchors.fill: parent
+            anchors.margins: 8
+            clip: true
+            model: rows
+            reuseItems: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                id: scrollBar
+                objectName: "logScrollBar"
+            }
+            Component.onCompleted: root.followEnd()
+
+            delegate: TextEdit {
+                required property var model
+                readonly property point selectedRange: Qt.point(model.selectionStart, model.selectionEnd)
+
+                // Moving the cursor paints the range without an edit (select() makes
+                // one, which announces a text change). The roles may run ahead of
+                // the text for a moment; the text change repaints.
+                function paintSelection() { cursorPosition = Math.min(selectedRange.x, length); moveCursorSelection(Math.min(selectedRange.y, length)) }
+
+                width: ListView.view.width - scrollBar.width
+                text: model.text
+                color: model.colour
+                font: rows.font
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                readOnly: true
+                selectByMouse: false
+                activeFocusOnPress: false
+                persistentSelection: true
+                selectionColor: root.palette.highlight
+                selectedTextColor: root.palette.highlightedText
+                // Setting the text drops the selection, though the range may be unchanged.
+                onTextChanged: paintSelection()
+                onSelectedRangeChanged: paintSelection()
+            }
+        }
+
+        MouseArea {
+            id: selectionArea
+            objectName: "logSelectionArea"
+            anchors.fill: list
+            anchors.rightMargin: scrollBar.width
+            acceptedButtons: Qt.LeftButton
+            cursorShape: Qt.IBeamCursor
+            preventStealing: true
+            onPressed: mouse => (mouse.modifiers & Qt.ShiftModifier) ? root.extendSelection(mouse.x, mouse.y) : root.startSelection(mouse.x, mouse.y)
+            onPositionChanged: mouse => root.extendSelection(mouse.x, mouse.y)
+
+            Timer {
+                interval: 50
+                repeat: true
+                running: selectionArea.pressed && (selectionArea.mouseY < 0 || selectionArea.mouseY >= selectionArea.height)
+                onTriggered: root.dragBeyondEdge(selectionArea.mouseX, selectionArea.mouseY)
+            }
+        }
+    }
+
+    Menu {
+        id: contextMenu
+        objectName: "logContextMenu"
+        MenuItem {
+            objectName: "copyLogMenuItem"
+            text: "Copy"
+            enabled: rows.selection.hasSelection
+            onTriggered: rows.selection.copy()
+        }
+        MenuItem {
+            objectName: "selectAllLogMenuItem"
+            text: "Select All"
+            onTriggered: rows.selection.selectAll()
+        }
+    }
+
+    Shortcut {
+        objectName: "copyLogShortcut"
+        sequences: [StandardKey.Copy]
+        onActivated: rows.selection.copy()
+    }
+    Shortcut {
+        objectName: "selectAllLogShortcut"
+        sequences: [StandardKey.SelectAll]
+        onActivated: rows.selection.selectAll()
+    }
+}
