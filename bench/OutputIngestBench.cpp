@@ -1,0 +1,304 @@
+// Takes in a converter flood the way the application does: the stand-in prints N
+// lines shaped like a conversion through a real ConverterProcess and the shared
+// Logger until the run's end is judged. The floor is the same child, command and
+// environment drained by a bare QProcess that discards every byte. Prints lines
+// per second for both, their ratio and the cost per line, as medians of several
+// paired repetitions.
+#include "engine/ConverterCommand.h"
+#include "engine/ConverterProcess.h"
+#include "engine/ExternalTools.h"
+#include "log/Logger.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QList<int> lineCounts{10'000, 100'000};
+constexpr int defaultRepetitions = 7;
+// Beyond these the run is reported as missing its target.
+constexpr double ratioTarget = 2.0;
+constexpr double growthTarget = 1.3;
+
+struct BenchOptions {
+  QString bundleDirectory;
+  int repetitions = defaultRepetitions;
+};
+
+// One run of one reader. The stream time starts at the first byte, leaving out
+// the child's start-up; the CPU time is the reader's own (this process).
+struct RunTimes {
+  qint64 wallNs = 0;
+  qint64 streamNs = 0;
+  qint64 cpuNs = 0;
+  qint64 bytes = 0;
+  qint64 reads = 0;
+};
+
+// Medians over the repetitions of one side at one size.
+struct SideSummary {
+  double wallNs = 0;
+  double streamNs = 0;
+  double cpuNs = 0;
+  double reads = 0;
+};
+
+struct Summary {
+  int lines = 0;
+  qint64 bytes = 0;
+  SideSummary app;
+  SideSummary floor;
+  double wallRatio = 0;   // app / floor, paired per repetition
+  double streamRatio = 0; // the same from the first byte on
+};
+
+double median(QList<double> values) {
+  std::sort(values.begin(), values.end());
+  const qsizetype middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+[[noreturn]] void fail(const QString &message) {
+  std::fprintf(stderr, "bench_output_ingest: %s\n", qPrintable(message));
+  std::exit(1);
+}
+
+BenchOptions parseOptions(const QStringList &arguments) {
+  BenchOptions options;
+  for (qsizetype index = 1; index < arguments.size(); ++index) {
+    const QString &argument = arguments[index];
+    const bool hasValue = index + 1 < arguments.size();
+    if (argument == QLatin1String("--bundle") && hasValue) {
+      options.bundleDirectory = QFileInfo(arguments[++index]).absoluteFilePath();
+    } else if (argument == QLatin1String("--repetitions") && hasValue) {
+      options.repetitions = std::max(1, arguments[++index].toInt());
+    } else {
+      fail(QStringLiteral("usage: bench_output_ingest --bundle <dir> [--repetitions <n>]"));
+    }
+  }
+  if (options.bundleDirectory.isEmpty()) {
+    fail(QStringLiteral("--bundle <dir> is required"));
+  }
+  return options;
+}
+
+// A model conversion with every step marker the flood can carry.
+ModelChoices floodChoices(const QString &outputFolder) {
+  ModelChoices choices;
+  choices.outputLocation = QUrl::fromLocalFile(outputFolder);
+  choices.huggingfaceIdentifier = QStringLiteral("bench/flood");
+  choices.convertUnet = true;
+  choices.convertTextEncoder = true;
+  choices.convertVaeEncoder = true;
+  choices.convertVaeDecoder = true;
+  choices.compression = Compression::quantizied6bit;
+  return choices;
+}
+
+qint64 processCpuNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Times a reader from just before its launch to its end; `firstByte` is called by
+// the reader when its first output arrives.
+class RunClock {
+public:
+  RunClock() {
+    m_cpuStart = processCpuNs();
+    m_timer.start();
+  }
+  void firstByte() {
+    ++m_reads;
+    if (m_firstByteNs < 0) {
+      m_firstByteNs = m_timer.nsecsElapsed();
+    }
+  }
+  RunTimes stop(qint64 bytes) const {
+    const qint64 wall = m_timer.nsecsElapsed();
+    return RunTimes{wall, wall - std::max<qint64>(m_firstByteNs, 0), processCpuNs() - m_cpuStart,
+                    bytes, m_reads};
+  }
+
+private:
+  QElapsedTimer m_timer;
+  qint64 m_cpuStart = 0;
+  qint64 m_firstByteNs = -1;
+  qint64 m_reads = 0;
+};
+
+// The application's path: every chunk decoded, interpreted and logged.
+RunTimes timeApplicationRun(const ModelChoices &choices) {
+  Logger::shared().clear();
+  const std::unique_ptr<ConverterProcess> run = ConverterProcess::forModel(choices);
+  QProcess *const child = run->findChild<QProcess *>();
+  QEventLoop loop;
+  QObject::connect(run.get(), &ConverterProcess::finished, &loop, &QEventLoop::quit);
+  RunClock clock;
+  QObject::connect(child, &QProcess::readyReadStandardOutput, &loop, [&] { clock.firstByte(); });
+  run->start();
+  loop.exec();
+  const RunTimes times = clock.stop(0);
+  if (run->currentStep() != ConverterProcess::Step::done || Logger::shared().isEmpty()) {
+    fail(QStringLiteral("the application's run did not reach its end marker"));
+  }
+  return times;
+}
+
+// The floor: the same child drained by a reader that throws the bytes away.
+RunTimes timeFloorRun(const QString &program, const QStringList &arguments) {
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(arguments);
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.setStandardInputFile(QProcess::nullDevice());
+  QEventLoop loop;
+  QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+  RunClock clock;
+  qint64 received = 0;
+  QObject::connect(&process, &QProcess::readyReadStandardOutput, &process, [&] {
+    clock.firstByte();
+    received += process.readAllStandardOutput().size();
+  });
+  process.start();
+  if (!process.waitForStarted()) {
+    fail(QStringLiteral("the floor's child could not be launched: ") + process.errorString());
+  }
+  loop.exec();
+  received += process.readAllStandardOutput().size();
+  const RunTimes times = clock.stop(received);
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    fail(QStringLiteral("the floor's child failed"));
+  }
+  return times;
+}
+
+SideSummary summarize(const QList<RunTimes> &runs) {
+  QList<double> wall, stream, cpu, reads;
+  for (const RunTimes &run : runs) {
+    wall << double(run.wallNs);
+    stream << double(run.streamNs);
+    cpu << double(run.cpuNs);
+    reads << double(run.reads);
+  }
+  return SideSummary{median(wall), median(stream), median(cpu), median(reads)};
+}
+
+// The two readers take turns so a drift of the machine hits both alike.
+Summary measure(int lines, int repetitions, const QString &outputFolder) {
+  qputenv("BREVANTO_STANDIN_FLOOD", QByteArray::number(lines));
+  const ModelChoices choices = floodChoices(outputFolder);
+  const QStringList arguments = ConverterProcess::forModel(choices)->arguments();
+  const QString program = ExternalTools::converterPath();
+  timeApplicationRun(choices); // warm-up: page cache, Python's byte code
+  timeFloorRun(program, arguments);
+  QList<RunTimes> app, floor;
+  QList<double> wallRatios, streamRatios;
+  for (int repetition = 0; repetition < repetitions; ++repetition) {
+    app << timeApplicationRun(choices);
+    floor << timeFloorRun(program, arguments);
+    wallRatios << double(app.last().wallNs) / double(floor.last().wallNs);
+    streamRatios << double(app.last().streamNs) / double(floor.last().streamNs);
+  }
+  return Summary{lines,
+                 floor.last().bytes,
+                 summarize(app),
+                 summarize(floor),
+                 median(wallRatios),
+                 median(streamRatios)};
+}
+
+double perLine(double ns, int lines) {
+  return ns / lines;
+}
+
+void printReport(FILE *out, const QList<Summary> &summaries, int repetitions) {
+  std::fprintf(out,
+               "Stand-in flood of a model conversion (four modules, quantization): %d "
+               "repetitions per size after one warm-up, medians; machine: %d cores\n\n",
+               repetitions, QThread::idealThreadCount());
+  std::fprintf(out, "Whole run, launch to finished():\n");
+  std::fprintf(out, "%9s %10s %13s %13s %10s %12s %14s\n", "lines", "bytes", "app lines/s",
+               "floor lines/s", "app/floor", "app ns/line", "floor ns/line");
+  for (const Summary &s : summaries) {
+    std::fprintf(out, "%9d %10lld %13.0f %13.0f %10.2f %12.0f %14.0f\n", s.lines,
+                 static_cast<long long>(s.bytes), s.lines / (s.app.wallNs / 1e9),
+                 s.lines / (s.floor.wallNs / 1e9), s.wallRatio, perLine(s.app.wallNs, s.lines),
+                 perLine(s.floor.wallNs, s.lines));
+  }
+  std::fprintf(out, "\nFrom the first byte on (the child's start-up left out), and the reader's "
+                    "own CPU time:\n");
+  std::fprintf(out, "%9s %12s %14s %10s %16s %18s %10s %12s\n", "lines", "app ns/line",
+               "floor ns/line", "app/floor", "app CPU ns/line", "floor CPU ns/line", "app reads",
+               "floor reads");
+  for (const Summary &s : summaries) {
+    std::fprintf(out, "%9d %12.0f %14.0f %10.2f %16.0f %18.0f %10.0f %12.0f\n", s.lines,
+                 perLine(s.app.streamNs, s.lines), perLine(s.floor.streamNs, s.lines),
+                 s.streamRatio, perLine(s.app.cpuNs, s.lines), perLine(s.floor.cpuNs, s.lines),
+                 s.app.reads, s.floor.reads);
+  }
+
+  const Summary &small = summaries.constFirst();
+  const Summary &large = summaries.constLast();
+  const auto growth = [&](double SideSummary::*field) {
+    return perLine(large.app.*field, large.lines) / perLine(small.app.*field, small.lines);
+  };
+  const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+  const double worstRatio = std::max(small.wallRatio, large.wallRatio);
+  std::fprintf(out, "\napp/floor, whole run, worst size: %.2f (target at most %.1f): %s\n",
+               worstRatio, ratioTarget, verdict(worstRatio <= ratioTarget));
+  std::fprintf(out, "app cost per line, %d vs %d lines:\n", large.lines, small.lines);
+  std::fprintf(out, "  whole run:       %.2f (target at most %.1f): %s\n",
+               growth(&SideSummary::wallNs), growthTarget,
+               verdict(growth(&SideSummary::wallNs) <= growthTarget));
+  std::fprintf(out, "  from first byte: %.2f (target at most %.1f): %s\n",
+               growth(&SideSummary::streamNs), growthTarget,
+               verdict(growth(&SideSummary::streamNs) <= growthTarget));
+  std::fprintf(out, "  reader CPU:      %.2f (target at most %.1f): %s\n",
+               growth(&SideSummary::cpuNs), growthTarget,
+               verdict(growth(&SideSummary::cpuNs) <= growthTarget));
+  std::fflush(out);
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+  QCoreApplication application(argc, argv);
+  const BenchOptions options = parseOptions(QCoreApplication::arguments());
+  ExternalTools::setBundleDirectoryForTesting(options.bundleDirectory);
+  if (!QFileInfo(ExternalTools::converterPath()).isExecutable()) {
+    fail(QStringLiteral("no converter at ") + ExternalTools::converterPath());
+  }
+
+  // The report keeps the real standard output; the run's own echo ("Arguments
+  // [...]") and the logger's copy go to /dev/null, as for a GUI without a terminal.
+  FILE *report = fdopen(::dup(STDOUT_FILENO), "w");
+  const int devNull = ::open("/dev/null", O_WRONLY);
+  if (!report || devNull < 0) {
+    fail(QStringLiteral("cannot redirect standard output"));
+  }
+  std::fflush(stdout);
+  ::dup2(devNull, STDOUT_FILENO);
+  ::close(devNull);
+  Logger::shared().setEchoToStandardOutput(false);
+
+  QTemporaryDir output;
+  QList<Summary> summaries;
+  for (int lines : lineCounts) {
+    summaries << measure(lines, options.repetitions, output.path());
+  }
+  printReport(report, summaries, options.repetitions);
+  std::fclose(report);
+  return 0;
+}
