@@ -19,7 +19,7 @@ RowLayout {
         objectName: "removeLoRAButton"
         symbol: "xmark.circle.fill"
         toolTip: "Remove"
-        opacity: 0.6
+        icon.color: row.palette.placeholderText
         onClicked: row.removeRequested()
     }
     Label {

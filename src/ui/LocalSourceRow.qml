@@ -50,6 +50,7 @@ Control {
             visible: !row.dropping && row.workflow.selectedLocationName !== ""
             symbol: "xmark.circle.fill"
             toolTip: "Clear"
+            icon.color: row.palette.placeholderText
             onClicked: row.store("")
         }
         Label {

@@ -29,7 +29,7 @@ FormSection {
         Layout.fillWidth: true
 
         Item { Layout.fillWidth: true }
-        // The fields' step is a 64-bit integer, which QML 6.4 sets only through a binding.
+        // QML 6.4 takes no literal for a 64-bit property behind two aliases; a binding works.
         LabeledIntegerField {
             objectName: "customWidthField"
             label: "Width"
