@@ -343,8 +343,10 @@ void ConversionWorkflow::endEveryRun() {
 void ConversionWorkflow::destroyRuns() {
   const QList<ConverterProcess *> runs =
       findChildren<ConverterProcess *>(Qt::FindDirectChildrenOnly);
+  // Every tool hears the request at once, so their grace periods overlap.
   for (ConverterProcess *run : runs) {
     disconnect(run, nullptr, this, nullptr);
-    delete run;
+    run->terminate();
   }
+  qDeleteAll(runs);
 }
