@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <algorithm>
 #include <utility>
 
 class LogListModel;
