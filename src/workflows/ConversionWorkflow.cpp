@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTextStream>
 #include <exception>
+#include <utility>
 
 namespace {
 const QString outputLocationKey = QStringLiteral("output_location");
