@@ -33,7 +33,7 @@ Pane {
         Label {
             text: "Brevanto Model Converter"
             font.bold: true
-            elide: Text.ElideRight
+            wrapMode: Text.WordWrap
             Layout.fillWidth: true
             Layout.margins: 12
         }
