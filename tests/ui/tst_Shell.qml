@@ -1,0 +1,126 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Brevanto
+import Brevanto.Backend
+
+TestCase {
+    id: testCase
+    name: "Shell"
+    when: windowShown
+
+    Component {
+        id: mainWindow
+        Main {}
+    }
+
+    function child(parent, name) {
+        const found = findChild(parent, name)
+        verify(found, "no item named " + name)
+        return found
+    }
+
+    // Rows are delegates of the sidebar's list, which findChild does not reach.
+    function row(window, panel) {
+        const sidebar = child(window, "sidebarLoader").item
+        verify(sidebar, "the sidebar is hidden")
+        const list = child(sidebar, "panelList")
+        tryVerify(() => list.count === 4 && list.itemAtIndex(3) !== null, 3000, "sidebar rows never laid out")
+        for (let i = 0; i < list.count; ++i) {
+            const item = list.itemAtIndex(i)
+            if (item && item.objectName === "panelRow_" + panel)
+                return item
+        }
+        fail("no sidebar row for " + panel)
+    }
+
+    function clickItem(item) {
+        mouseClick(item, item.width / 2, item.height / 2)
+    }
+
+    function openWindow() {
+        const window = createTemporaryObject(mainWindow, testCase)
+        verify(window)
+        tryVerify(() => window.visible && window.width > 0)
+        return window
+    }
+
+    function test_startsOnTheModelPanel() {
+        const window = openWindow()
+        compare(window.title, "Brevanto Model Converter")
+        compare(window.minimumWidth, 800)
+        compare(window.minimumHeight, 500)
+        compare(window.selection, "model")
+        verify(row(window, "model").highlighted)
+        verify(!row(window, "log").highlighted)
+        const detail = child(window, "detailColumn")
+        tryVerify(() => detail.currentScreen && findChild(detail.currentScreen, "screenTitle"))
+        compare(findChild(detail.currentScreen, "screenTitle").text, "Convert model")
+    }
+
+    function test_sidebarRowsInOrder() {
+        const rows = Panels.rows()
+        compare(rows.map(row => row.text), ["Model", "T2IAdapter", "ControlNet", "Log"])
+        compare(rows.map(row => row.symbol),
+                ["shippingbox", "cube.transparent", "cube.transparent", "doc.text.below.ecg"])
+        rows.forEach(row => verify(SymbolIcons.source(row.symbol).toString().length > 0))
+    }
+
+    function test_footButtons() {
+        const window = openWindow()
+        // No companion application on this machine, and no update until a check says so.
+        verify(child(window, "installCompanionButton").visible)
+        verify(!child(window, "updateButton").visible)
+        child(window, "sidebar").showUpdateButton = true
+        tryVerify(() => child(window, "updateButton").visible)
+        verify(child(window, "updateButton").y < child(window, "installCompanionButton").y)
+    }
+
+    function test_runningConversionSurvivesAVisitToTheLog() {
+        const window = openWindow()
+        const detail = child(window, "detailColumn")
+        const converter = detail.modelConverter
+        converter.outputLocation = testSupport.temporaryFolder()
+        converter.huggingfaceIdentifier = "owner/model"
+        converter.start()
+        verify(converter.process, converter.error)
+        const run = converter.process
+
+        clickItem(row(window, "log"))
+        compare(window.selection, "log")
+        tryVerify(() => findChild(detail.currentScreen, "clearLogButton"))
+        compare(detail.modelConverter, converter)
+        compare(converter.process, run)
+
+        clickItem(row(window, "model"))
+        tryVerify(() => findChild(detail.currentScreen, "runProgressList"))
+        compare(converter.process, run)
+        converter.stop()
+        tryVerify(() => !converter.process)
+        tryVerify(() => findChild(detail.currentScreen, "startButton"))
+    }
+
+    function test_settingsSurviveSwitchingPanels() {
+        const window = openWindow()
+        const detail = child(window, "detailColumn")
+        detail.controlNetConverter.huggingfaceIdentifier = "someone/controlnet"
+        clickItem(row(window, "controlNet"))
+        tryVerify(() => findChild(detail.currentScreen, "identifierField"))
+        clickItem(row(window, "adapter"))
+        clickItem(row(window, "controlNet"))
+        tryVerify(() => findChild(detail.currentScreen, "identifierField"))
+        compare(findChild(detail.currentScreen, "identifierField").text, "someone/controlnet")
+    }
+
+    function test_sidebarCanBeHiddenAndShown() {
+        const window = openWindow()
+        const loader = child(window, "sidebarLoader")
+        verify(loader.item)
+        window.toggleSidebar()
+        verify(!loader.item)
+        window.toggleSidebar()
+        tryVerify(() => loader.item)
+        // A rebuilt sidebar keeps the selection.
+        verify(row(window, "model").highlighted)
+    }
+}
