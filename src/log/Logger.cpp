@@ -65,6 +65,11 @@ void Logger::append(const QString &text, LogLevel level) {
     } else {
       appendPiece(std::move(piece));
     }
+    // A read that merged several writes can hold finished records after a bar;
+    // the next progress line must not overwrite them, so it starts a new group.
+    if (text.contains(QLatin1Char('\n'))) {
+      m_progressGroupStart = -1;
+    }
   } else {
     m_progressGroupStart = -1;
     if (text.isEmpty()) {

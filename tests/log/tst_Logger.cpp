@@ -184,6 +184,10 @@ private slots:
     QTest::newRow("second group starts after the line that ended the first")
         << QList{progress("P1"), lineB, progress("P2"), progress("P3")}
         << QStringList{"progress|P1\n", "plain|B\n", "progress|P3\n"} << false;
+    QTest::newRow("progress holding finished lines is kept by the next progress line")
+        << QList{progress("P1"), progress("P2\nINFO:m:Converting unet"), progress("P3"),
+                 progress("P4")}
+        << QStringList{"progress|P2\nINFO:m:Converting unet\n", "progress|P4\n"} << false;
     QTest::newRow("empty plain line on a fresh log")
         << QList{appended("", LogLevel::plain)} << QStringList{} << true;
     QTest::newRow("empty records on a fresh log")
