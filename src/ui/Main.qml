@@ -42,6 +42,19 @@ ApplicationWindow {
         }
     }
 
+    // Ctrl+1 to Ctrl+4 select the panels in sidebar order, so the keyboard reaches
+    // every screen even while the sidebar is hidden.
+    Instantiator {
+        model: Panels.rows()
+        delegate: Shortcut {
+            required property var modelData
+            required property int index
+            objectName: "panelShortcut_" + modelData.panel
+            sequence: "Ctrl+" + (index + 1)
+            onActivated: window.selection = modelData.panel
+        }
+    }
+
     SplitView {
         anchors.fill: parent
         orientation: Qt.Horizontal

@@ -344,10 +344,11 @@ void ConversionWorkflow::endEveryRun() {
 void ConversionWorkflow::destroyRuns() {
   const QList<ConverterProcess *> runs =
       findChildren<ConverterProcess *>(Qt::FindDirectChildrenOnly);
-  // Every tool hears the request at once, so their grace periods overlap.
+  // Quitting must not wait out a grace period per tool: every tool is killed at
+  // once, so destroying its run only reaps it.
   for (ConverterProcess *run : runs) {
     disconnect(run, nullptr, this, nullptr);
-    run->terminate();
+    run->kill();
   }
   qDeleteAll(runs);
 }
