@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Start-up time and peak memory of the application against a minimal Qt Quick window.
 
-Each program is started RUNS times on the current X display (run under xvfb-run);
+Each program is started RUNS times, the programs taking turns, on the current X display (run under xvfb-run);
 it quits after its first frame. Time is measured from just before the process is
 spawned to the moment its "first-frame" line is read; peak resident memory is the
 child's ru_maxrss reported by wait4. Medians are printed.
@@ -28,10 +28,18 @@ def measure(command, env):
     return first_frame * 1000.0, usage.ru_maxrss / 1024.0
 
 
-def median_run(command, env, runs):
-    measure(command, env)  # warm the file cache; not counted
-    samples = [measure(command, env) for _ in range(runs)]
-    return (statistics.median(s[0] for s in samples), statistics.median(s[1] for s in samples))
+def median_runs(commands, env, runs):
+    """Runs the programs in turn, round after round, so drifting machine load
+    weighs on each of them alike; returns the median time and memory of each."""
+    for command in commands.values():
+        measure(command, env)  # warm the file cache; not counted
+    samples = {name: [] for name in commands}
+    for _ in range(runs):
+        for name, command in commands.items():
+            samples[name].append(measure(command, env))
+    return {name: (statistics.median(s[0] for s in runs_of),
+                   statistics.median(s[1] for s in runs_of))
+            for name, runs_of in samples.items()}
 
 
 def main():
@@ -45,11 +53,11 @@ def main():
         app = [os.path.join(args.build, "bundle", "brevanto-model-converter"),
                "--quit-after-first-frame"]
         floor = [os.path.join(args.build, "bench", "bench_minimal_window")]
-        results = {
-            "application": median_run(app, env, args.runs),
-            "floor: Qt Quick Controls window": median_run(floor, env, args.runs),
-            "floor: plain Qt Quick window": median_run(floor + ["--plain"], env, args.runs),
-        }
+        results = median_runs({
+            "application": app,
+            "floor: Qt Quick Controls window": floor,
+            "floor: plain Qt Quick window": floor + ["--plain"],
+        }, env, args.runs)
 
     print(f"Start-up, median of {args.runs} runs, {os.cpu_count()} cores")
     print(f"{'program':36} {'first frame (ms)':>17} {'peak RSS (MiB)':>15}")

@@ -24,7 +24,13 @@ Pane {
         onChecked: available => sidebar.showUpdateButton = available
     }
 
-    Component.onCompleted: updateChecker.check()
+    // Checks once the sidebar is on screen; starting a moment later keeps the
+    // network and TLS set-up out of the window's first frame.
+    Timer {
+        interval: 300
+        running: true
+        onTriggered: updateChecker.check()
+    }
 
     ColumnLayout {
         anchors.fill: parent
