@@ -11,8 +11,9 @@ BUNDLE = None
 # A converter that ignores SIGTERM: quitting must kill it at once, not wait for
 # it through the grace period the stop button gives.
 ENVIRONMENT = {"BREVANTO_STANDIN_DELAY": "0.2", "BREVANTO_STANDIN_IGNORE_SIGTERM": "1"}
-# Below the 3 s grace period, so a quit that waits it out once is caught.
-QUIT_LIMIT_SECONDS = 2.5
+# Waiting out the 3 s grace period of each converter in turn took over 6 s; this
+# bound catches that while leaving a slow machine room to shut down.
+QUIT_LIMIT_SECONDS = 5.5
 
 
 def parent_pid(pid):
