@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Brevanto
 import Brevanto.Backend
@@ -70,9 +71,11 @@ Page {
         anchors.centerIn: parent
         visible: Logger.isEmpty
 
-        Image {
+        // Tinted with the text colour so the symbol reads on light and dark palettes.
+        IconImage {
             objectName: "emptyLogSymbol"
             source: SymbolIcons.source("moon.zzz.fill")
+            color: root.palette.windowText
             sourceSize.width: 72
             fillMode: Image.PreserveAspectFit
             opacity: 0.3
