@@ -31,9 +31,21 @@ void quitAfterFirstFrame(QQmlApplicationEngine &engine) {
                    });
 }
 
+// The window's images are a few small icons, yet Qt sizes its texture atlas after
+// the window (2048x1024 at the default size); allocating and clearing that texture
+// costs the first frame tens of milliseconds. A value the user set still wins.
+void useSmallTextureAtlas() {
+  for (const char *name : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
+    if (!qEnvironmentVariableIsSet(name)) {
+      qputenv(name, "512");
+    }
+  }
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
+  useSmallTextureAtlas();
   QGuiApplication app(argc, argv);
   QGuiApplication::setOrganizationName(QStringLiteral("Brevanto"));
   QGuiApplication::setApplicationName(QStringLiteral("BrevantoModelConverter"));
