@@ -1,6 +1,5 @@
 #include "ConvertModelViewModel.h"
-#include "SettingsStore.h"
-#include "engine/ExternalTools.h"
+#include "StandInRun.h"
 #include "log/Logger.h"
 
 #include <QFile>
@@ -13,11 +12,6 @@
 #include <unistd.h>
 
 namespace {
-const QByteArrayList standInKnobs = {
-    "BREVANTO_STANDIN_DELAY",         "BREVANTO_STANDIN_FAIL_AT",
-    "BREVANTO_STANDIN_FLOOD",         "BREVANTO_STANDIN_IGNORE_SIGTERM",
-    "BREVANTO_STANDIN_NO_END_MARKER", "BREVANTO_STANDIN_LONG_LINE",
-    "BREVANTO_STANDIN_PID_FILE",      "BREVANTO_STANDIN_REPLAY"};
 constexpr int runTimeoutMs = 120000;
 // A tool that ignores the request to end is killed after a grace period of seconds.
 constexpr int reapTimeoutMs = 15000;
@@ -30,29 +24,6 @@ QString longLineText(int size) {
   const QString pattern = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
   return pattern.repeated(size / int(pattern.size()) + 1).left(size);
 }
-
-// The log's copy on standard output goes to /dev/null while it lasts: tens of
-// megabytes would drown the test's report. Restored before any check reports.
-class StandardOutputDiscard {
-public:
-  StandardOutputDiscard() {
-    std::fflush(stdout);
-    m_saved = ::dup(STDOUT_FILENO);
-    const int devNull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devNull, STDOUT_FILENO);
-    ::close(devNull);
-  }
-  ~StandardOutputDiscard() {
-    std::fflush(stdout);
-    ::dup2(m_saved, STDOUT_FILENO);
-    ::close(m_saved);
-  }
-  StandardOutputDiscard(const StandardOutputDiscard &) = delete;
-  StandardOutputDiscard &operator=(const StandardOutputDiscard &) = delete;
-
-private:
-  int m_saved = -1;
-};
 
 enum class Fault { none, killMidRun, stopIgnored };
 } // namespace
@@ -76,21 +47,19 @@ private:
     QFile file(pidFile());
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
   }
-  static bool processGone(qint64 pid) {
-    return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
-  }
-  static int liveRuns(const ConversionWorkflow &workflow) {
-    return int(workflow.findChildren<ConverterProcess *>().size());
-  }
+  static bool processGone(qint64 pid) { return !StandInRun::processExists(pid); }
   static bool logContains(const QString &text) {
     return Logger::shared().plainText().contains(text);
   }
 
   // Until the form is back and every run object, stopped ones included, is gone.
   static bool waitUntilBackAtForm(const ConversionWorkflow &workflow) {
-    const StandardOutputDiscard discard;
-    return QTest::qWaitFor([&] { return workflow.process() == nullptr && liveRuns(workflow) == 0; },
-                           runTimeoutMs);
+    // The log's copy on standard output is dropped while it lasts: tens of
+    // megabytes would drown the test's report. Restored before any check reports.
+    const StandInRun::StandardOutputRedirect discard(QStringLiteral("/dev/null"));
+    return QTest::qWaitFor(
+        [&] { return workflow.process() == nullptr && StandInRun::liveRuns(workflow) == 0; },
+        runTimeoutMs);
   }
 
   static void cause(Fault fault, ConvertModelViewModel &model, qint64 pid) {
@@ -117,11 +86,7 @@ private slots:
   }
 
   void init() {
-    SettingsStore::shared().clearForTesting();
-    ExternalTools::setBundleDirectoryForTesting(BREVANTO_TEST_BUNDLE_DIR);
-    ExternalTools::setXcrunPathForTesting(QString());
-    for (const QByteArray &knob : standInKnobs)
-      qunsetenv(knob.constData());
+    StandInRun::resetEnvironment();
     Logger::shared().clear();
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_work->isValid());

@@ -1,8 +1,7 @@
 #include "ConvertControlNetViewModel.h"
 #include "ConvertModelViewModel.h"
 #include "ConvertT2IAdapterViewModel.h"
-#include "SettingsStore.h"
-#include "engine/ExternalTools.h"
+#include "StandInRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,10 +15,6 @@
 #include <unistd.h>
 
 namespace {
-// The stand-in converter's knobs, cleared before every test.
-const QByteArrayList standInKnobs = {"BREVANTO_STANDIN_DELAY", "BREVANTO_STANDIN_FAIL_AT",
-                                     "BREVANTO_STANDIN_IGNORE_SIGTERM",
-                                     "BREVANTO_STANDIN_PID_FILE"};
 // Per progress update: slow enough that a run is still going when a test acts.
 const QByteArray slowDelay = "0.5";
 const QByteArray quickDelay = "0.001";
@@ -27,30 +22,7 @@ constexpr int runTimeoutMs = 60000;
 // The converter gets a grace period to end before it is killed.
 constexpr int stopTimeoutMs = 15000;
 
-bool processExists(qint64 pid) {
-  return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
-}
-
-// Sends what the code under test writes to standard output into a file.
-class StandardOutputCapture {
-public:
-  explicit StandardOutputCapture(const QString &path) {
-    std::fflush(stdout);
-    m_saved = ::dup(STDOUT_FILENO);
-    const int file =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(file, STDOUT_FILENO);
-    ::close(file);
-  }
-  ~StandardOutputCapture() {
-    std::fflush(stdout);
-    ::dup2(m_saved, STDOUT_FILENO);
-    ::close(m_saved);
-  }
-
-private:
-  int m_saved = -1;
-};
+using StandInRun::processExists;
 } // namespace
 
 // Real runs of the stand-in converter driven through the workflows: outcome,
@@ -67,9 +39,7 @@ private:
     workflow.setOutputLocation(file(m_output->path()));
     workflow.setHuggingfaceIdentifier(identifier);
   }
-  static int liveRuns(const ConversionWorkflow &workflow) {
-    return int(workflow.findChildren<ConverterProcess *>().size());
-  }
+  static int liveRuns(const ConversionWorkflow &workflow) { return StandInRun::liveRuns(workflow); }
   // Past its start-up, the converter has set up its signal handling and is working.
   static bool isConverting(const ConversionWorkflow &workflow) {
     const ConverterProcess *run = workflow.process();
@@ -87,11 +57,7 @@ private slots:
   }
 
   void init() {
-    SettingsStore::shared().clearForTesting();
-    ExternalTools::setBundleDirectoryForTesting(BREVANTO_TEST_BUNDLE_DIR);
-    ExternalTools::setXcrunPathForTesting(QString());
-    for (const QByteArray &knob : standInKnobs)
-      qunsetenv(knob.constData());
+    StandInRun::resetEnvironment();
     qputenv("BREVANTO_STANDIN_DELAY", quickDelay);
     m_output = std::make_unique<QTemporaryDir>();
     QVERIFY(m_output->isValid());
@@ -265,7 +231,7 @@ private slots:
     const QString capturePath = m_output->filePath("stdout.txt");
 
     {
-      StandardOutputCapture capture(capturePath);
+      StandInRun::StandardOutputRedirect capture(capturePath);
       model.start();
     }
 
