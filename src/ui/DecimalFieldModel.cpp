@@ -1,5 +1,7 @@
 #include "DecimalFieldModel.h"
 
+#include "NumericBounds.h"
+
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -127,30 +129,19 @@ void DecimalFieldModel::writeValue(double value) {
   emit valueModified(m_value);
 }
 
-// The upper bound is tested first, so it wins when the bounds cross.
-double DecimalFieldModel::clamped(double number) const {
-  if (m_maxValue && number > *m_maxValue) {
-    return *m_maxValue;
-  }
-  if (m_minValue && number < *m_minValue) {
-    return *m_minValue;
-  }
-  return number;
-}
-
 void DecimalFieldModel::commit() {
   const std::optional<double> number = parse(m_text);
   if (number) {
-    writeValue(clamped(*number));
+    writeValue(NumericBounds::clamped(*number, m_minValue, m_maxValue));
   }
 }
 
 void DecimalFieldModel::increment() {
   const double raised = m_value + m_step;
-  writeValue(m_maxValue ? std::min(raised, *m_maxValue) : raised);
+  writeValue(NumericBounds::atMost(raised, m_maxValue));
 }
 
 void DecimalFieldModel::decrement() {
   const double lowered = m_value - m_step;
-  writeValue(m_minValue ? std::max(lowered, *m_minValue) : lowered);
+  writeValue(NumericBounds::atLeast(lowered, m_minValue));
 }

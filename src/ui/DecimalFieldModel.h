@@ -58,7 +58,6 @@ private:
   static std::optional<double> boundFrom(const QVariant &bound);
   void followText();
   void writeValue(double value);
-  double clamped(double number) const;
 
   double m_value = 0;
   double m_step = 1;

@@ -1,5 +1,7 @@
 #include "IntegerFieldModel.h"
 
+#include "NumericBounds.h"
+
 #include <QRegularExpression>
 #include <QtNumeric>
 #include <algorithm>
@@ -159,30 +161,19 @@ void IntegerFieldModel::writeValue(qint64 value) {
   emit valueModified(m_value);
 }
 
-// The upper bound is tested first, so it wins when the bounds cross.
-qint64 IntegerFieldModel::clamped(qint64 number) const {
-  if (m_maxValue && number > *m_maxValue) {
-    return *m_maxValue;
-  }
-  if (m_minValue && number < *m_minValue) {
-    return *m_minValue;
-  }
-  return number;
-}
-
 void IntegerFieldModel::commit() {
   const std::optional<qint64> number = parse(m_text);
   if (number) {
-    writeValue(clamped(*number));
+    writeValue(NumericBounds::clamped(*number, m_minValue, m_maxValue));
   }
 }
 
 void IntegerFieldModel::increment() {
   const qint64 raised = saturatingAdd(m_value, m_step);
-  writeValue(m_maxValue ? std::min(raised, *m_maxValue) : raised);
+  writeValue(NumericBounds::atMost(raised, m_maxValue));
 }
 
 void IntegerFieldModel::decrement() {
   const qint64 lowered = saturatingSubtract(m_value, m_step);
-  writeValue(m_minValue ? std::max(lowered, *m_minValue) : lowered);
+  writeValue(NumericBounds::atLeast(lowered, m_minValue));
 }

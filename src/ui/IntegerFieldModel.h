@@ -64,7 +64,6 @@ private:
   static std::optional<qint64> boundFrom(const QVariant &bound);
   void followText();
   void writeValue(qint64 value);
-  qint64 clamped(qint64 number) const;
 
   qint64 m_value = 0;
   qint64 m_step = 1;
