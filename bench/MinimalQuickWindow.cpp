@@ -1,32 +1,17 @@
 // The floor for the start-up benchmark: the smallest Qt Quick Controls window
 // this Qt can show (same style as the application), quitting after its first frame.
+#include "FirstFrameReport.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTimer>
-#include <cstdio>
 
 int main(int argc, char *argv[]) {
   QGuiApplication app(argc, argv);
   const bool plainWindow = app.arguments().contains(QStringLiteral("--plain"));
   QQuickStyle::setStyle(QStringLiteral("Fusion"));
   QQmlApplicationEngine engine;
-  QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine,
-                   [](QObject *root, const QUrl &) {
-                     auto *window = qobject_cast<QQuickWindow *>(root);
-                     if (!window) {
-                       return;
-                     }
-                     QObject::connect(
-                         window, &QQuickWindow::frameSwapped, window,
-                         [] {
-                           std::puts("first-frame");
-                           std::fflush(stdout);
-                           QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-                         },
-                         Qt::SingleShotConnection);
-                   });
+  quitAfterFirstFrame(engine);
   const QByteArray controlsWindow = R"(
     import QtQuick
     import QtQuick.Controls

@@ -1,35 +1,15 @@
+#include "FirstFrameReport.h"
+
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
-#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(BrevantoPlugin)
 Q_IMPORT_QML_PLUGIN(Brevanto_BackendPlugin)
 
 namespace {
-
-// Start-up measurement only: report the first frame of the main window, then quit.
-void quitAfterFirstFrame(QQmlApplicationEngine &engine) {
-  QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine,
-                   [](QObject *root, const QUrl &) {
-                     auto *window = qobject_cast<QQuickWindow *>(root);
-                     if (!window) {
-                       return;
-                     }
-                     QObject::connect(
-                         window, &QQuickWindow::frameSwapped, window,
-                         [] {
-                           std::puts("first-frame");
-                           std::fflush(stdout);
-                           QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-                         },
-                         Qt::SingleShotConnection);
-                   });
-}
 
 // The window's images are a few small icons, yet Qt sizes its texture atlas after
 // the window (2048x1024 at the default size); allocating and clearing that texture
