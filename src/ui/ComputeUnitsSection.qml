@@ -15,8 +15,12 @@ FormSection {
 
     Item {
         id: pickerSlot
+
+        function chooseLabels() { shortPicker.active = width > 0 && !fullPicker.visible }
+
         implicitHeight: fullPicker.visible ? fullPicker.implicitHeight : shortPicker.implicitHeight
         Layout.fillWidth: true
+        onWidthChanged: Qt.callLater(chooseLabels)
 
         SegmentedPicker {
             id: fullPicker
@@ -26,17 +30,23 @@ FormSection {
             model: OptionChoices.computeUnits()
             currentValue: section.workflow.computeUnits
             onActivated: value => section.workflow.computeUnits = value
+            onImplicitWidthChanged: Qt.callLater(pickerSlot.chooseLabels)
         }
-        SegmentedPicker {
+        // Built only when the laid-out slot is too narrow for the full texts. The
+        // check waits until layout has settled: the slot passes through narrower
+        // widths while the window is first laid out.
+        Loader {
             id: shortPicker
-            objectName: "computeUnitsShortPicker"
-            Accessible.name: section.title
-            visible: !fullPicker.visible
-            // Each short segment names its full text in a tooltip.
-            model: OptionChoices.computeUnits().map(entry => Object.assign({ toolTip: entry.text }, entry))
-            textRole: "shortText"
-            currentValue: section.workflow.computeUnits
-            onActivated: value => section.workflow.computeUnits = value
+            active: false
+            sourceComponent: SegmentedPicker {
+                objectName: "computeUnitsShortPicker"
+                Accessible.name: section.title
+                // Each short segment names its full text in a tooltip.
+                model: OptionChoices.computeUnits().map(entry => Object.assign({ toolTip: entry.text }, entry))
+                textRole: "shortText"
+                currentValue: section.workflow.computeUnits
+                onActivated: value => section.workflow.computeUnits = value
+            }
         }
     }
 

@@ -44,72 +44,81 @@ Page {
         function onAboutToQuit() { screen.model.stop() }
     }
 
-    Dialog {
-        objectName: "errorDialog"
-        width: Math.min(400, screen.width - 40)
-        title: "Error"
-        modal: true
-        anchors.centerIn: Overlay.overlay
-        visible: screen.model.showError
-        closePolicy: Popup.CloseOnEscape
-        onClosed: screen.model.showError = false
+    // The alerts are built when first needed; most sessions show neither.
+    LazyLoader {
+        objectName: "errorDialogLoader"
+        wanted: screen.model.showError
+        sourceComponent: Dialog {
+            objectName: "errorDialog"
+            width: Math.min(400, screen.width - 40)
+            title: "Error"
+            modal: true
+            anchors.centerIn: Overlay.overlay
+            visible: screen.model.showError
+            closePolicy: Popup.CloseOnEscape
+            onClosed: screen.model.showError = false
 
-        contentItem: Label {
-            objectName: "errorMessage"
-            text: screen.model.error
-            wrapMode: Text.Wrap
-        }
+            contentItem: Label {
+                objectName: "errorMessage"
+                text: screen.model.error
+                wrapMode: Text.Wrap
+            }
 
-        footer: DialogFooter {
-            Button {
-                objectName: "installXcodeButton"
-                text: "Install Xcode"
-                visible: screen.model.isCoreMLError
-                onClicked: { Desktop.openXcodeDownloadPage(); screen.model.showError = false }
-            }
-            Button {
-                objectName: "launchTerminalButton"
-                text: "Launch Terminal"
-                visible: screen.model.isCoreMLError
-                onClicked: { Desktop.launchTerminal(); screen.model.showError = false }
-            }
-            Button {
-                objectName: "errorOkButton"
-                text: "OK"
-                highlighted: true
-                onClicked: screen.model.showError = false
+            footer: DialogFooter {
+                Button {
+                    objectName: "installXcodeButton"
+                    text: "Install Xcode"
+                    visible: screen.model.isCoreMLError
+                    onClicked: { Desktop.openXcodeDownloadPage(); screen.model.showError = false }
+                }
+                Button {
+                    objectName: "launchTerminalButton"
+                    text: "Launch Terminal"
+                    visible: screen.model.isCoreMLError
+                    onClicked: { Desktop.launchTerminal(); screen.model.showError = false }
+                }
+                Button {
+                    objectName: "errorOkButton"
+                    text: "OK"
+                    highlighted: true
+                    onClicked: screen.model.showError = false
+                }
             }
         }
     }
 
-    Dialog {
-        objectName: "successDialog"
-        width: Math.min(400, screen.width - 40)
-        title: "Success"
-        modal: true
-        anchors.centerIn: Overlay.overlay
-        visible: screen.model.showSuccess
-        closePolicy: Popup.CloseOnEscape
-        onClosed: screen.model.showSuccess = false
+    LazyLoader {
+        objectName: "successDialogLoader"
+        wanted: screen.model.showSuccess
+        sourceComponent: Dialog {
+            objectName: "successDialog"
+            width: Math.min(400, screen.width - 40)
+            title: "Success"
+            modal: true
+            anchors.centerIn: Overlay.overlay
+            visible: screen.model.showSuccess
+            closePolicy: Popup.CloseOnEscape
+            onClosed: screen.model.showSuccess = false
 
-        contentItem: Label {
-            objectName: "successMessage"
-            text: screen.successMessage
-            wrapMode: Text.Wrap
-        }
-
-        footer: DialogFooter {
-            Button {
-                objectName: "revealButton"
-                text: "Reveal in Finder"
-                visible: screen.model.outputLocation.toString() !== ""
-                onClicked: { Desktop.revealInFileManager(screen.model.convertedModelLocation); screen.model.showSuccess = false }
+            contentItem: Label {
+                objectName: "successMessage"
+                text: screen.successMessage
+                wrapMode: Text.Wrap
             }
-            Button {
-                objectName: "successOkButton"
-                text: "OK"
-                highlighted: true
-                onClicked: screen.model.showSuccess = false
+
+            footer: DialogFooter {
+                Button {
+                    objectName: "revealButton"
+                    text: "Reveal in Finder"
+                    visible: screen.model.outputLocation.toString() !== ""
+                    onClicked: { Desktop.revealInFileManager(screen.model.convertedModelLocation); screen.model.showSuccess = false }
+                }
+                Button {
+                    objectName: "successOkButton"
+                    text: "OK"
+                    highlighted: true
+                    onClicked: screen.model.showSuccess = false
+                }
             }
         }
     }

@@ -19,22 +19,27 @@ Item {
     ConvertControlNetViewModel { id: controlNetConverter }
 
     // A screen is rebuilt each time its panel is selected; its workflow object is not.
+    // Screens load by file name so only the shown one's types are loaded, which
+    // keeps the others out of start-up.
     Loader {
         id: screenLoader
         objectName: "screenLoader"
         anchors.fill: parent
-        sourceComponent: {
-            switch (detail.selection) {
-            case "adapter": return adapterScreen
-            case "controlNet": return controlNetScreen
-            case "log": return logScreen
-            default: return modelScreen
-            }
+    }
+
+    function showScreen() {
+        switch (detail.selection) {
+        case "adapter":
+            return screenLoader.setSource(Qt.resolvedUrl("ConvertT2IAdapterView.qml"), { model: adapterConverter })
+        case "controlNet":
+            return screenLoader.setSource(Qt.resolvedUrl("ConvertControlNetView.qml"), { model: controlNetConverter })
+        case "log":
+            return screenLoader.setSource(Qt.resolvedUrl("LogView.qml"))
+        default:
+            return screenLoader.setSource(Qt.resolvedUrl("ConvertModelView.qml"), { model: modelConverter })
         }
     }
 
-    Component { id: modelScreen; ConvertModelView { model: modelConverter } }
-    Component { id: adapterScreen; ConvertT2IAdapterView { model: adapterConverter } }
-    Component { id: controlNetScreen; ConvertControlNetView { model: controlNetConverter } }
-    Component { id: logScreen; LogView {} }
+    onSelectionChanged: showScreen()
+    Component.onCompleted: showScreen()
 }

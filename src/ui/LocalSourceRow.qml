@@ -26,8 +26,7 @@ Control {
     }
 
     padding: 6
-    Layout.fillWidth: true
-    Layout.minimumHeight: 24
+    implicitHeight: Math.max(24, implicitContentHeight + topPadding + bottomPadding)
 
     background: Rectangle {
         radius: 8

@@ -28,10 +28,15 @@ FormSection {
         placeholder: section.placeholder
     }
 
-    LocalSourceRow {
-        objectName: "localSourceRow"
-        visible: section.workflow.origin !== Options.ModelOrigin.huggingface
-        workflow: section.workflow
-        forCheckpoint: section.workflow.origin === Options.ModelOrigin.checkpoint
+    // Built only while a local origin is chosen.
+    Loader {
+        active: section.workflow.origin !== Options.ModelOrigin.huggingface
+        visible: active
+        Layout.fillWidth: true
+        sourceComponent: LocalSourceRow {
+            objectName: "localSourceRow"
+            workflow: section.workflow
+            forCheckpoint: section.workflow.origin === Options.ModelOrigin.checkpoint
+        }
     }
 }

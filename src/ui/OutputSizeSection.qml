@@ -22,29 +22,33 @@ FormSection {
         onActivated: value => section.workflow.outputSize = value
     }
 
-    RowLayout {
+    // The fields are built only while a custom size is chosen.
+    Loader {
         objectName: "customSizeFields"
-        visible: section.workflow.outputSize === Options.OutputSize.custom
-        spacing: 12
+        active: section.workflow.outputSize === Options.OutputSize.custom
+        visible: active
         Layout.fillWidth: true
+        sourceComponent: RowLayout {
+            spacing: 12
 
-        Item { Layout.fillWidth: true }
-        // QML 6.4 takes no literal for a 64-bit property behind two aliases; a binding works.
-        LabeledIntegerField {
-            objectName: "customWidthField"
-            label: "Width"
-            value: section.workflow.customWidth
-            step: Number(64)
-            minValue: 128
-            onValueModified: newValue => section.workflow.customWidth = newValue
-        }
-        LabeledIntegerField {
-            objectName: "customHeightField"
-            label: "Height"
-            value: section.workflow.customHeight
-            step: Number(64)
-            minValue: 128
-            onValueModified: newValue => section.workflow.customHeight = newValue
+            Item { Layout.fillWidth: true }
+            // QML 6.4 takes no literal for a 64-bit property behind two aliases; a binding works.
+            LabeledIntegerField {
+                objectName: "customWidthField"
+                label: "Width"
+                value: section.workflow.customWidth
+                step: Number(64)
+                minValue: 128
+                onValueModified: newValue => section.workflow.customWidth = newValue
+            }
+            LabeledIntegerField {
+                objectName: "customHeightField"
+                label: "Height"
+                value: section.workflow.customHeight
+                step: Number(64)
+                minValue: 128
+                onValueModified: newValue => section.workflow.customHeight = newValue
+            }
         }
     }
 

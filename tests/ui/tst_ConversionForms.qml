@@ -120,27 +120,35 @@ Item {
             const harness = modelScreen()
             harness.workflow.computeUnits = Options.ComputeUnits.cpuAndGPU
             verify(!child(harness.screen, "customSizeFields").visible)
+            tryVerify(() => findChild(harness.screen, "customWidthField") === null)
             mouseClick(child(harness.screen, "outputSizePicker_segment_2"))
             compare(harness.workflow.outputSize, Options.OutputSize.custom)
             verify(child(harness.screen, "customSizeFields").visible)
+            verify(child(harness.screen, "customWidthField").visible)
         }
 
         function test_narrowColumnUsesShortComputeUnitTexts() {
             const harness = createTemporaryObject(controlNetHarness, root)
             harness.workflow.computeUnits = Options.ComputeUnits.cpuAndNeuralEngine
             const full = child(harness.screen, "computeUnitsPicker")
-            const compact = child(harness.screen, "computeUnitsShortPicker")
             verify(full.visible)
-            verify(!compact.visible)
+            // The short texts are not even built while the full ones fit.
+            tryVerify(() => findChild(harness.screen, "computeUnitsShortPicker") === null)
 
             harness.anchors.fill = undefined
             harness.width = 360
-            tryVerify(() => compact.visible)
+            tryVerify(() => findChild(harness.screen, "computeUnitsShortPicker") !== null)
+            const compact = child(harness.screen, "computeUnitsShortPicker")
+            verify(compact.visible)
             verify(!full.visible)
             compare(child(compact, "computeUnitsShortPicker_segment_0").text, "CPU & NE")
             compare(child(compact, "computeUnitsShortPicker_segment_0").modelData.toolTip, "CPU and Neural Engine")
             mouseClick(child(compact, "computeUnitsShortPicker_segment_1"))
             compare(harness.workflow.computeUnits, Options.ComputeUnits.cpuAndGPU)
+
+            harness.width = root.width
+            tryVerify(() => findChild(harness.screen, "computeUnitsShortPicker") === null)
+            verify(full.visible)
         }
 
         function test_chunkUnetAndConditioning_data() {
@@ -291,13 +299,14 @@ Item {
             workflow.origin = Options.ModelOrigin.huggingface
             workflow.diffusersLocation = ""
             workflow.checkpointLocation = ""
-            const row = child(harness.screen, "localSourceRow")
             verify(child(harness.screen, "identifierField").visible)
-            verify(!row.visible)
+            // The local source row is built only for a local origin.
+            tryVerify(() => findChild(harness.screen, "localSourceRow") === null)
 
             mouseClick(child(harness.screen, "originPicker_segment_1"))
             compare(workflow.origin, Options.ModelOrigin.diffusers)
             verify(!child(harness.screen, "identifierField").visible)
+            const row = child(harness.screen, "localSourceRow")
             verify(row.visible)
             // Nothing chosen yet: only the chooser button, and nothing to start.
             compare(child(row, "selectLocationButton").text, "Select folder")
@@ -307,6 +316,10 @@ Item {
 
             mouseClick(child(harness.screen, "originPicker_segment_2"))
             compare(child(row, "selectLocationButton").text, "Select checkpoint")
+
+            mouseClick(child(harness.screen, "originPicker_segment_0"))
+            verify(child(harness.screen, "identifierField").visible)
+            tryVerify(() => findChild(harness.screen, "localSourceRow") === null)
         }
 
         function test_dropStoresFirstUrlForTheOrigin_data() {
