@@ -162,12 +162,22 @@ protected:
     return std::nullopt;
   }
 
-  // The size arguments every kind of conversion derives the same way.
+  // Fills in the choices every kind of conversion takes the same way.
+  template <typename Choices> void fillSharedChoices(Choices &choices) const {
+    choices.outputLocation = outputLocation();
+    choices.huggingfaceIdentifier = huggingfaceIdentifier();
+    choices.computeUnits = computeUnits();
+    choices.customWidth = customWidthArgument();
+    choices.customHeight = customHeightArgument();
+    choices.variableSize = variableSizeArgument();
+    choices.compression = compression();
+  }
+
+private:
   std::optional<qint64> customWidthArgument() const;
   std::optional<qint64> customHeightArgument() const;
   bool variableSizeArgument() const;
 
-private:
   void settingChanged(const QString &key);
   void launch(std::unique_ptr<ConverterProcess> run);
   void runFinished(ConverterProcess *run);

@@ -12,15 +12,6 @@ ConvertControlNetViewModel::ConvertControlNetViewModel(QObject *parent)
 
 std::unique_ptr<ConverterProcess> ConvertControlNetViewModel::buildProcess() const {
   ControlNetChoices choices;
-  choices.outputLocation = outputLocation();
-  choices.origin = origin();
-  choices.huggingfaceIdentifier = huggingfaceIdentifier();
-  choices.diffusersLocation = diffusersLocation();
-  choices.checkpointLocation = checkpointLocation();
-  choices.computeUnits = computeUnits();
-  choices.customWidth = customWidthArgument();
-  choices.customHeight = customHeightArgument();
-  choices.variableSize = variableSizeArgument();
-  choices.compression = compression();
+  fillSourceChoices(choices);
   return ConverterProcess::forControlNet(choices);
 }

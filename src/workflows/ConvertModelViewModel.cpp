@@ -168,15 +168,7 @@ bool ConvertModelViewModel::isReady() const {
 std::unique_ptr<ConverterProcess> ConvertModelViewModel::buildProcess() const {
   const ConditioningSupport conditioning = conditioningSupport();
   ModelChoices choices;
-  choices.outputLocation = outputLocation();
-  choices.origin = origin();
-  choices.huggingfaceIdentifier = huggingfaceIdentifier();
-  choices.diffusersLocation = diffusersLocation();
-  choices.checkpointLocation = checkpointLocation();
-  choices.computeUnits = computeUnits();
-  choices.customWidth = customWidthArgument();
-  choices.customHeight = customHeightArgument();
-  choices.variableSize = variableSizeArgument();
+  fillSourceChoices(choices);
   choices.convertUnet = convertUnet();
   choices.chunkUnet = chunkUnet() && outputSize() != OutputSize::variable;
   choices.t2iAdapterSupport =
@@ -191,7 +183,6 @@ std::unique_ptr<ConverterProcess> ConvertModelViewModel::buildProcess() const {
   choices.precisionFull = precisionFull();
   choices.disableCfg = disableCfg();
   choices.loRAsToMerge = m_loRAsToMerge->entries();
-  choices.compression = compression();
   return ConverterProcess::forModel(choices);
 }
 

@@ -9,12 +9,6 @@ ConvertT2IAdapterViewModel::ConvertT2IAdapterViewModel(QObject *parent)
 
 std::unique_ptr<ConverterProcess> ConvertT2IAdapterViewModel::buildProcess() const {
   AdapterChoices choices;
-  choices.outputLocation = outputLocation();
-  choices.huggingfaceIdentifier = huggingfaceIdentifier();
-  choices.computeUnits = computeUnits();
-  choices.customWidth = customWidthArgument();
-  choices.customHeight = customHeightArgument();
-  choices.variableSize = variableSizeArgument();
-  choices.compression = compression();
+  fillSharedChoices(choices);
   return ConverterProcess::forAdapter(choices);
 }

@@ -57,6 +57,13 @@ protected:
 
   // Whether the input the origin needs is there (an identifier of spaces counts).
   bool hasOriginInput() const;
+  // The shared choices plus where the model comes from.
+  template <typename Choices> void fillSourceChoices(Choices &choices) const {
+    fillSharedChoices(choices);
+    choices.origin = origin();
+    choices.diffusersLocation = diffusersLocation();
+    choices.checkpointLocation = checkpointLocation();
+  }
   bool announceSetting(const QString &key) override;
   QString convertedModelName() const override;
 
