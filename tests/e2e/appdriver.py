@@ -3,12 +3,15 @@
 Each session gets its own settings folder (XDG_CONFIG_HOME), so the user's own
 settings are never read or written.
 """
+import argparse
 import os
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
+import unittest
 from pathlib import Path
 
 from Xlib import X, Xatom, display, protocol
@@ -155,3 +158,13 @@ class AppSession:
 
     def screenshot(self, window, path):
         subprocess.run(["import", "-window", str(window.id), str(path)], check=True)
+
+
+def run_tests(test_module_globals):
+    """Runs a test script's tests with its BUNDLE set from the --bundle argument;
+    other arguments go to unittest."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bundle", required=True)
+    args, rest = parser.parse_known_args()
+    test_module_globals["BUNDLE"] = args.bundle
+    unittest.main(argv=[sys.argv[0]] + rest)

@@ -1,9 +1,7 @@
 """A model conversion driven from outside the real application, like a user."""
-import argparse
-import sys
 import unittest
 
-from appdriver import AppSession, converter_pids, wait_until
+from appdriver import AppSession, converter_pids, run_tests, wait_until
 
 BUNDLE = None
 IDENTIFIER = "owner/model"
@@ -53,8 +51,4 @@ class ConversionTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bundle", required=True)
-    args, rest = parser.parse_known_args()
-    BUNDLE = args.bundle
-    unittest.main(argv=[sys.argv[0]] + rest)
+    run_tests(globals())

@@ -1,11 +1,9 @@
 """Quitting the real application while two conversions run leaves no converter behind."""
-import argparse
 import os
-import sys
 import time
 import unittest
 
-from appdriver import AppSession, converter_pids, wait_until
+from appdriver import AppSession, converter_pids, run_tests, wait_until
 
 BUNDLE = None
 # A converter that ignores SIGTERM: quitting must kill it at once, not wait for
@@ -70,8 +68,4 @@ class QuitDrillTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bundle", required=True)
-    args, rest = parser.parse_known_args()
-    BUNDLE = args.bundle
-    unittest.main(argv=[sys.argv[0]] + rest)
+    run_tests(globals())

@@ -1,9 +1,7 @@
 """The real application window under Xvfb, checked from outside the process."""
-import argparse
-import sys
 import unittest
 
-from appdriver import AppSession, wait_until
+from appdriver import AppSession, run_tests, wait_until
 
 BUNDLE = None
 
@@ -23,8 +21,4 @@ class WindowTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bundle", required=True)
-    args, rest = parser.parse_known_args()
-    BUNDLE = args.bundle
-    unittest.main(argv=[sys.argv[0]] + rest)
+    run_tests(globals())
