@@ -52,6 +52,10 @@ Pane {
             model: Panels.rows()
             currentIndex: model.findIndex(row => row.panel === sidebar.selection)
             keyNavigationEnabled: true
+            // The rows draw the selection themselves; the view's own (invisible)
+            // highlight would otherwise animate and redraw the window for half a
+            // second after every start.
+            highlightFollowsCurrentItem: false
             focus: true
             clip: true
             onCurrentIndexChanged: if (currentIndex >= 0) sidebar.select(model[currentIndex].panel)
