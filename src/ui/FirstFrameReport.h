@@ -1,28 +1,33 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QTimer>
 #include <cstdio>
 
 // Start-up measurement only: print "first-frame" once the engine's window has
 // drawn its first frame, then quit. The application and the benchmark's floor
 // window share it, so both are measured at the same moment.
+//
+// The line is printed on the render thread the moment the frame is swapped.
+// Qt starts a second frame straight after the first, and the GUI thread waits in
+// that frame's sync before it can see the first swap, so a GUI-side stamp would
+// add the second frame's cost to the first.
 inline void quitAfterFirstFrame(QQmlApplicationEngine &engine) {
-  QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine,
-                   [](QObject *root, const QUrl &) {
-                     auto *window = qobject_cast<QQuickWindow *>(root);
-                     if (!window) {
-                       return;
-                     }
-                     QObject::connect(
-                         window, &QQuickWindow::frameSwapped, window,
-                         [] {
-                           std::puts("first-frame");
-                           std::fflush(stdout);
-                           QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-                         },
-                         Qt::SingleShotConnection);
-                   });
+  QObject::connect(
+      &engine, &QQmlApplicationEngine::objectCreated, &engine, [](QObject *root, const QUrl &) {
+        auto *window = qobject_cast<QQuickWindow *>(root);
+        if (!window) {
+          return;
+        }
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [] {
+              std::puts("first-frame");
+              std::fflush(stdout);
+              QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            },
+            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+      });
 }
