@@ -8,7 +8,7 @@ import Brevanto.Backend
 FormSection {
     id: section
 
-    property var workflow
+    property ConversionWorkflow workflow
 
     objectName: "computeUnitsSection"
     title: "Compute units"

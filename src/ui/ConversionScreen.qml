@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Brevanto
+import Brevanto.Backend
 
 // The frame every conversion screen shares: its header with the conversion
 // toolbar, the form or (while a run is in progress) the list of its steps,
@@ -9,7 +10,7 @@ import Brevanto
 Page {
     id: screen
 
-    property var model
+    property ConversionWorkflow model
     property string successMessage
     // The screen's form; shown whenever no conversion runs.
     property Component form

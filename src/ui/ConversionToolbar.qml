@@ -3,12 +3,13 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Brevanto
+import Brevanto.Backend
 
 // Destination and start while idle; only stop while a conversion runs.
 RowLayout {
     id: toolbar
 
-    property var workflow
+    property ConversionWorkflow workflow
     readonly property bool running: !!workflow.process
 
     spacing: 6

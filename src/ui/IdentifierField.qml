@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Brevanto
+import Brevanto.Backend
 
 // The Hugging Face identifier with copy and paste buttons. The identifier is
 // the workflow's; only the "Copied!" flag belongs to the field.
 Control {
     id: field
 
-    property var workflow
+    property ConversionWorkflow workflow
     property string placeholder
     property bool copyHelp: false
 

@@ -3,13 +3,14 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Brevanto
+import Brevanto.Backend
 
 // The local origin of a conversion: a diffusers folder or a checkpoint file,
 // chosen with a file chooser or dropped onto the row.
 Control {
     id: row
 
-    property var workflow
+    property LocalOriginWorkflow workflow
     property bool forCheckpoint: false
     readonly property bool dropping: dropArea.containsDrag
     property bool selecting: false

@@ -9,7 +9,7 @@ import Brevanto.Backend
 FormSection {
     id: section
 
-    property var workflow
+    property LocalOriginWorkflow workflow
     property string placeholder
 
     objectName: "originSection"

@@ -9,7 +9,7 @@ import Brevanto.Backend
 FormSection {
     id: section
 
-    property var workflow
+    property ConversionWorkflow workflow
 
     objectName: "outputSizeSection"
     enabled: section.workflow.usesCpuAndGPU

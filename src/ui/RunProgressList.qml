@@ -2,12 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Brevanto
+import Brevanto.Backend
 
 // What a screen shows while its conversion runs: one row per step of the run.
 ColumnLayout {
     id: list
 
-    property var process
+    property ConverterProcess process
 
     spacing: 8
 

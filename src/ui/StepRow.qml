@@ -11,7 +11,7 @@ RowLayout {
     id: row
 
     // The run can be dropped a moment before its rows are, hence the guards.
-    property var process
+    property ConverterProcess process
     property int step
 
     readonly property int currentStep: process ? process.currentStep : -1
