@@ -31,10 +31,15 @@ Page {
     Component {
         id: runComponent
         Item {
-            RunProgressList {
-                objectName: "runProgressList"
+            // Loaded by file name: its progress rings bring in the Shapes
+            // module, which then loads with the first run, not at start-up.
+            Loader {
                 anchors.centerIn: parent
-                process: screen.model.process
+                source: "RunProgressList.qml"
+                onLoaded: {
+                    item.objectName = "runProgressList"
+                    item.process = Qt.binding(() => screen.model.process)
+                }
             }
         }
     }

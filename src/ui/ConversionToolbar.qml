@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Brevanto
 import Brevanto.Backend
@@ -54,11 +53,12 @@ RowLayout {
     }
 
     // Choosing a folder does not start the conversion; the user presses start again.
-    FolderDialog {
-        objectName: "outputFolderDialog"
+    FileChooser {
+        dialogName: "outputFolderDialog"
+        forFolder: true
         title: "Select destination"
-        visible: toolbar.workflow.showOutputPicker
-        onAccepted: if (FileImport.succeeded(selectedFolder)) toolbar.workflow.outputLocation = selectedFolder
-        onVisibleChanged: if (!visible) toolbar.workflow.showOutputPicker = false
+        open: toolbar.workflow.showOutputPicker
+        onChosen: location => { if (FileImport.succeeded(location)) toolbar.workflow.outputLocation = location }
+        onClosed: toolbar.workflow.showOutputPicker = false
     }
 }

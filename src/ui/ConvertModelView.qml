@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Brevanto
 import Brevanto.Backend
@@ -187,11 +186,12 @@ ConversionScreen {
                     }
                 }
 
-                FolderDialog {
-                    objectName: "embeddingsFolderDialog"
-                    visible: view.selectingEmbeddingsLocation
-                    onAccepted: if (FileImport.succeeded(selectedFolder)) view.model.embeddingsLocation = selectedFolder
-                    onVisibleChanged: if (!visible) view.selectingEmbeddingsLocation = false
+                FileChooser {
+                    dialogName: "embeddingsFolderDialog"
+                    forFolder: true
+                    open: view.selectingEmbeddingsLocation
+                    onChosen: location => { if (FileImport.succeeded(location)) view.model.embeddingsLocation = location }
+                    onClosed: view.selectingEmbeddingsLocation = false
                 }
             }
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Brevanto
 
@@ -62,11 +61,10 @@ FormSection {
         text: "Selected LoRAs will be merged with the checkpoint before conversion"
     }
 
-    FileDialog {
-        objectName: "loraFileDialog"
-        fileMode: FileDialog.OpenFile
-        visible: section.selecting
-        onAccepted: section.addChosen(selectedFile)
-        onVisibleChanged: if (!visible) section.selecting = false
+    FileChooser {
+        dialogName: "loraFileDialog"
+        open: section.selecting
+        onChosen: location => section.addChosen(location)
+        onClosed: section.selecting = false
     }
 }

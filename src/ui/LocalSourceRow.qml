@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Brevanto
 import Brevanto.Backend
@@ -76,18 +75,11 @@ Control {
         onDropped: drop => row.acceptDrop(drop)
     }
 
-    FolderDialog {
-        objectName: "sourceFolderDialog"
-        visible: row.selecting && !row.forCheckpoint
-        onAccepted: if (FileImport.succeeded(selectedFolder)) row.store(selectedFolder)
-        onVisibleChanged: if (!visible) row.selecting = false
-    }
-
-    FileDialog {
-        objectName: "checkpointFileDialog"
-        fileMode: FileDialog.OpenFile
-        visible: row.selecting && row.forCheckpoint
-        onAccepted: if (FileImport.succeeded(selectedFile)) row.store(selectedFile)
-        onVisibleChanged: if (!visible) row.selecting = false
+    FileChooser {
+        dialogName: row.forCheckpoint ? "checkpointFileDialog" : "sourceFolderDialog"
+        forFolder: !row.forCheckpoint
+        open: row.selecting
+        onChosen: location => { if (FileImport.succeeded(location)) row.store(location) }
+        onClosed: row.selecting = false
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Dialogs
 import Brevanto
 import Brevanto.Backend
 
@@ -357,6 +358,38 @@ Item {
             mouseClick(child(row, "clearLocationButton"))
             compare(workflow[data.property], "")
             verify(!child(row, "selectedLocationName").visible)
+        }
+
+        // The row's chooser is a folder dialog for diffusers and a file dialog for a
+        // checkpoint. The folder it hands back lands in the diffusers location (a
+        // file dialog cannot be accepted with a file from a test, as for LoRAs).
+        function test_chooserFollowsTheOrigin() {
+            const harness = createTemporaryObject(controlNetHarness, root)
+            const workflow = harness.workflow
+            workflow.origin = Options.ModelOrigin.diffusers
+            workflow.diffusersLocation = ""
+            let row = child(harness.screen, "localSourceRow")
+            mouseClick(child(row, "selectLocationButton"))
+            const folderChooser = child(row, "sourceFolderDialog")
+            verify(folderChooser.visible)
+            const folder = testSupport.temporaryFolder()
+            folderChooser.selectedFolder = folder
+            folderChooser.accept()
+            compare(workflow.diffusersLocation, folder)
+            verify(!folderChooser.visible)
+            verify(!row.selecting)
+
+            workflow.origin = Options.ModelOrigin.checkpoint
+            workflow.checkpointLocation = ""
+            row = child(harness.screen, "localSourceRow")
+            mouseClick(child(row, "selectLocationButton"))
+            const fileChooser = child(row, "checkpointFileDialog")
+            verify(fileChooser.visible)
+            compare(fileChooser.fileMode, FileDialog.OpenFile)
+            fileChooser.reject()
+            verify(!fileChooser.visible)
+            verify(!row.selecting)
+            compare(workflow.checkpointLocation, "")
         }
 
         function test_dragOverRowShowsDropHint() {

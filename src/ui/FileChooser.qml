@@ -1,0 +1,54 @@
+import QtQuick
+
+// A file or folder chooser that is built the first time it opens. The dialog
+// lives in a file of its own, loaded by name, so the dialogs module loads with
+// the first chooser rather than at start-up.
+//   FileChooser {
+//       dialogName: "loraFileDialog"
+//       open: section.selecting
+//       onChosen: location => section.addChosen(location)
+//       onClosed: section.selecting = false
+//   }
+Loader {
+    id: chooser
+
+    // Shows the dialog while true; the owner clears it on `closed`.
+    property bool open: false
+    property bool forFolder: false
+    property string title
+    // The dialog's objectName, so tests can reach it.
+    property string dialogName
+
+    // The folder or file the user accepted.
+    signal chosen(url location)
+    // The dialog went away, accepted or not.
+    signal closed()
+
+    active: false
+    source: forFolder ? "FolderChooserDialog.qml" : "FileChooserDialog.qml"
+    onOpenChanged: if (open) active = true
+    Component.onCompleted: if (open) active = true
+    onLoaded: {
+        item.objectName = chooser.dialogName
+        if (chooser.title !== "")
+            item.title = chooser.title
+    }
+
+    Binding {
+        target: chooser.item
+        property: "visible"
+        value: chooser.open
+        when: chooser.item !== null
+    }
+
+    Connections {
+        target: chooser.item
+        function onAccepted() {
+            chooser.chosen(chooser.forFolder ? chooser.item.selectedFolder : chooser.item.selectedFile)
+        }
+        function onVisibleChanged() {
+            if (!chooser.item.visible)
+                chooser.closed()
+        }
+    }
+}

@@ -1,0 +1,4 @@
+import QtQuick.Dialogs
+
+// The folder dialog FileChooser loads on first use.
+FolderDialog {}
