@@ -9,7 +9,7 @@ import QtQuick
 //       onChosen: location => section.addChosen(location)
 //       onClosed: section.selecting = false
 //   }
-Loader {
+LazyLoader {
     id: chooser
 
     // Shows the dialog while true; the owner clears it on `closed`.
@@ -24,10 +24,8 @@ Loader {
     // The dialog went away, accepted or not.
     signal closed()
 
-    active: false
+    wanted: open
     source: forFolder ? "FolderChooserDialog.qml" : "FileChooserDialog.qml"
-    onOpenChanged: if (open) active = true
-    Component.onCompleted: if (open) active = true
     onLoaded: {
         item.objectName = chooser.dialogName
         if (chooser.title !== "")
