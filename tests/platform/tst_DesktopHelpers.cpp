@@ -1,4 +1,4 @@
-#include "ui/Desktop.h"
+#include "platform/Desktop.h"
 
 #include <QClipboard>
 #include <QDir>

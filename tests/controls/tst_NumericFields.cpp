@@ -1,5 +1,5 @@
-#include "ui/DecimalFieldModel.h"
-#include "ui/IntegerFieldModel.h"
+#include "controls/DecimalFieldModel.h"
+#include "controls/IntegerFieldModel.h"
 
 #include <QLocale>
 #include <QSignalSpy>
