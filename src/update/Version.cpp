@@ -3,7 +3,6 @@
 #include <QDataStream>
 #include <QStringList>
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -12,27 +11,27 @@ bool isAsciiDigit(QChar c) {
 }
 
 // An optional sign then ASCII digits only: no spaces, no line breaks, no other
-// numeral systems. Values outside the signed 64-bit range are refused.
-std::optional<qint64> parseComponent(QStringView piece) {
+// numeral systems.
+bool isInteger(QStringView piece) {
   QStringView digits = piece;
   if (digits.startsWith(QLatin1Char('+')) || digits.startsWith(QLatin1Char('-')))
     digits = digits.sliced(1);
-  if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), isAsciiDigit))
-    return std::nullopt;
-  bool inRange = false;
-  const qint64 value = piece.toLongLong(&inRange, 10);
-  if (!inRange)
-    return std::nullopt;
-  return value;
+  return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), isAsciiDigit);
 }
 
 } // namespace
 
 Version Version::parse(QStringView text) {
   Version version;
-  for (QStringView piece : text.split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
-    if (const std::optional<qint64> value = parseComponent(piece))
-      version.components.append(*value);
+  for (QStringView piece : text.trimmed().split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
+    if (!isInteger(piece))
+      continue;
+    bool inRange = false;
+    const qint64 value = piece.toLongLong(&inRange, 10);
+    // Dropping only that number would shift the later ones into its place.
+    if (!inRange)
+      return {};
+    version.components.append(value);
   }
   return version;
 }

@@ -17,8 +17,9 @@ public:
   Version() = default;
   explicit Version(QList<qint64> components) : components(std::move(components)) {}
 
-  // Keeps each full-stop separated piece that is a whole signed 64-bit number
-  // and silently drops everything else; the text is not trimmed.
+  // Trims white space around the text, then keeps each full-stop separated
+  // piece that is a whole number and drops everything else. A number beyond
+  // 64 bits makes the whole version unreadable: no components at all.
   static Version parse(QStringView text);
   static Version fromString(QStringView text) { return parse(text); }
 

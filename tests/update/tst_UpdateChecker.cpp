@@ -58,7 +58,10 @@ private slots:
     QTest::newRow("newer") << QByteArray("1.7") << "1.6.1" << true;
     QTest::newRow("equal") << QByteArray("1.0.0") << "1.0" << false;
     QTest::newRow("older") << QByteArray("0.9.9") << "1.0.0" << false;
-    QTest::newRow("line break drops patch") << QByteArray("1.7.1\n") << "1.7.0" << false;
+    QTest::newRow("line break after patch") << QByteArray("1.0.1\n") << "1.0.0" << true;
+    QTest::newRow("Windows line break") << QByteArray("1.0.1\r\n") << "1.0" << true;
+    QTest::newRow("component beyond 64 bits")
+        << QByteArray("1.0.18446744073709551616") << "1.0.0" << false;
     QTest::newRow("UTF-8 byte order mark") << QByteArray("\xEF\xBB\xBF"
                                                          "2.0")
                                            << "1.0.0" << true;

@@ -21,14 +21,16 @@ private slots:
     QTest::newRow("four numbers kept") << "1.2.3.4" << Components{1, 2, 3, 4} << "1.2.3.4";
     QTest::newRow("suffix drops its piece") << "2.0.0-beta" << Components{2, 0} << "2.0";
     QTest::newRow("empty pieces skipped") << ".1..2." << Components{1, 2} << "1.2";
-    QTest::newRow("trailing line break") << "1.7.1\n" << Components{1, 7} << "1.7";
-    QTest::newRow("leading space") << " 1.2" << Components{2} << "2";
+    QTest::newRow("trailing line break") << "1.7.1\n" << Components{1, 7, 1} << "1.7.1";
+    QTest::newRow("white space around") << " \t\r\n1.2\r\n " << Components{1, 2} << "1.2";
+    QTest::newRow("space inside drops its piece") << "1. 2.3" << Components{1, 3} << "1.3";
     QTest::newRow("signs") << "+3.-1" << Components{3, -1} << "3.-1";
     QTest::newRow("sign alone") << "+.-.1" << Components{1} << "1";
     QTest::newRow("leading zeros") << "010.0" << Components{10, 0} << "10.0";
     QTest::newRow("hex and exponent") << "0x10.1e3.4" << Components{4} << "4";
     QTest::newRow("non-ASCII digit") << QString::fromUtf8("\u0661.2") << Components{2} << "2";
-    QTest::newRow("beyond 64 bits") << "99999999999999999999.1" << Components{1} << "1";
+    QTest::newRow("beyond 64 bits unreadable") << "99999999999999999999.1" << Components{} << "";
+    QTest::newRow("later piece beyond 64 bits") << "1.2.99999999999999999999" << Components{} << "";
     QTest::newRow("64-bit limits")
         << "9223372036854775807.-9223372036854775808" << Components{largest, smallest}
         << "9223372036854775807.-9223372036854775808";
@@ -68,8 +70,10 @@ private slots:
                                    << "1.99.99" << 1;
     QTest::newRow("minor decides") << "1.6.1"
                                    << "1.7" << -1;
-    QTest::newRow("line break loses patch") << "1.7.1\n"
-                                            << "1.7" << 0;
+    QTest::newRow("line break keeps patch") << "1.7.1\n"
+                                            << "1.7" << 1;
+    QTest::newRow("oversized patch not newer") << "1.7.99999999999999999999"
+                                               << "1.7" << -1;
     QTest::newRow("negative component") << "1.-1"
                                         << "1" << -1;
     QTest::newRow("empty is zero") << ""
