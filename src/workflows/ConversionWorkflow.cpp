@@ -10,17 +10,6 @@
 #include <utility>
 
 namespace {
-const QString outputLocationKey = QStringLiteral("output_location");
-const QString computeUnitsKey = QStringLiteral("compute_units");
-const QString outputSizeKey = QStringLiteral("output_size");
-const QString customWidthKey = QStringLiteral("custom_size_width");
-const QString customHeightKey = QStringLiteral("custom_size_height");
-constexpr qint64 defaultCustomSize = 512;
-
-SettingsStore &store() {
-  return SettingsStore::shared();
-}
-
 void writeLine(const QString &line) {
   QTextStream out(stdout);
   out << line << Qt::endl;
@@ -29,7 +18,7 @@ void writeLine(const QString &line) {
 
 ConversionWorkflow::ConversionWorkflow(OwnKeys keys, QObject *parent)
     : QObject(parent), m_keys(std::move(keys)) {
-  connect(&store(), &SettingsStore::valueChanged, this, &ConversionWorkflow::settingChanged);
+  connect(&settings(), &SettingsStore::valueChanged, this, &ConversionWorkflow::settingChanged);
   // Quitting ends every run of this workflow, not only the one on screen.
   if (QCoreApplication *application = QCoreApplication::instance())
     connect(application, &QCoreApplication::aboutToQuit, this, &ConversionWorkflow::endEveryRun);
@@ -85,107 +74,43 @@ void ConversionWorkflow::setShowOutputPicker(bool show) {
   emit showOutputPickerChanged();
 }
 
-// Shared settings
+// Declared settings
 
-std::optional<QUrl> ConversionWorkflow::outputLocation() const {
-  return store().location(outputLocationKey);
+SettingsStore &ConversionWorkflow::settings() const {
+  return SettingsStore::shared();
 }
 
-void ConversionWorkflow::setOutputLocation(const std::optional<QUrl> &location) {
-  store().setLocation(outputLocationKey, location);
+bool ConversionWorkflow::settingValue(const QString &key, bool fallback) const {
+  return settings().boolean(key, fallback);
 }
 
-void ConversionWorkflow::setOutputLocationUrl(const QUrl &url) {
-  setOutputLocation(url.isEmpty() ? std::nullopt : std::optional(url));
+qint64 ConversionWorkflow::settingValue(const QString &key, qint64 fallback) const {
+  return settings().integer(key, fallback);
 }
 
-QString ConversionWorkflow::computeUnitsString() const {
-  return store().string(computeUnitsKey, rawValue(ComputeUnits::cpuAndNeuralEngine));
+QString ConversionWorkflow::settingValue(const QString &key, const QString &fallback) const {
+  return settings().string(key, fallback);
 }
 
-void ConversionWorkflow::setComputeUnitsString(const QString &raw) {
-  store().setString(computeUnitsKey, raw);
+std::optional<QUrl> ConversionWorkflow::settingLocation(const QString &key) const {
+  return settings().location(key);
 }
 
-ComputeUnits ConversionWorkflow::computeUnits() const {
-  return parseComputeUnits(computeUnitsString()).value_or(ComputeUnits::cpuAndNeuralEngine);
+void ConversionWorkflow::storeSetting(const QString &key, bool value) {
+  settings().setBoolean(key, value);
 }
 
-void ConversionWorkflow::setComputeUnits(ComputeUnits units) {
-  setComputeUnitsString(rawValue(units));
+void ConversionWorkflow::storeSetting(const QString &key, qint64 value) {
+  settings().setInteger(key, value);
 }
 
-void ConversionWorkflow::setComputeUnitsCase(int value) {
-  if (const auto units = caseFromInt(value, allComputeUnits()))
-    setComputeUnits(*units);
+void ConversionWorkflow::storeSetting(const QString &key, const QString &value) {
+  settings().setString(key, value);
 }
 
-QString ConversionWorkflow::outputSizeString() const {
-  return store().string(outputSizeKey, rawValue(OutputSize::variable));
-}
-
-void ConversionWorkflow::setOutputSizeString(const QString &raw) {
-  store().setString(outputSizeKey, raw);
-}
-
-OutputSize ConversionWorkflow::outputSize() const {
-  return parseOutputSize(outputSizeString()).value_or(OutputSize::variable);
-}
-
-void ConversionWorkflow::setOutputSize(OutputSize size) {
-  setOutputSizeString(rawValue(size));
-}
-
-void ConversionWorkflow::setOutputSizeCase(int value) {
-  if (const auto size = caseFromInt(value, allOutputSizes()))
-    setOutputSize(*size);
-}
-
-qint64 ConversionWorkflow::customWidth() const {
-  return store().integer(customWidthKey, defaultCustomSize);
-}
-
-void ConversionWorkflow::setCustomWidth(qint64 width) {
-  store().setInteger(customWidthKey, width);
-}
-
-qint64 ConversionWorkflow::customHeight() const {
-  return store().integer(customHeightKey, defaultCustomSize);
-}
-
-void ConversionWorkflow::setCustomHeight(qint64 height) {
-  store().setInteger(customHeightKey, height);
-}
-
-// Own settings
-
-QString ConversionWorkflow::huggingfaceIdentifier() const {
-  return store().string(m_keys.huggingfaceIdentifier, QString());
-}
-
-void ConversionWorkflow::setHuggingfaceIdentifier(const QString &identifier) {
-  store().setString(m_keys.huggingfaceIdentifier, identifier);
-}
-
-QString ConversionWorkflow::compressionString() const {
-  return store().string(m_keys.compression, rawValue(Compression::fullSize));
-}
-
-void ConversionWorkflow::setCompressionString(const QString &raw) {
-  store().setString(m_keys.compression, raw);
-}
-
-Compression ConversionWorkflow::compression() const {
-  return parseCompression(compressionString()).value_or(Compression::fullSize);
-}
-
-void ConversionWorkflow::setCompression(Compression compression) {
-  setCompressionString(rawValue(compression));
-}
-
-void ConversionWorkflow::setCompressionCase(int value) {
-  if (const auto compression = caseFromInt(value, allCompressions()))
-    setCompression(*compression);
+void ConversionWorkflow::storeSettingLocation(const QString &key,
+                                              const std::optional<QUrl> &location) {
+  settings().setLocation(key, location);
 }
 
 // Derived values
@@ -230,23 +155,9 @@ void ConversionWorkflow::settingChanged(const QString &key) {
 }
 
 bool ConversionWorkflow::announceSetting(const QString &key) {
-  if (key == outputLocationKey)
-    emit outputLocationChanged();
-  else if (key == computeUnitsKey)
-    emit computeUnitsChanged();
-  else if (key == outputSizeKey)
-    emit outputSizeChanged();
-  else if (key == customWidthKey)
-    emit customWidthChanged();
-  else if (key == customHeightKey)
-    emit customHeightChanged();
-  else if (key == m_keys.huggingfaceIdentifier)
-    emit huggingfaceIdentifierChanged();
-  else if (key == m_keys.compression)
-    emit compressionChanged();
-  else
-    return false;
-  return true;
+  BREVANTO_CONVERSION_SETTINGS(BREVANTO_ANNOUNCE_SETTING, BREVANTO_ANNOUNCE_SETTING,
+                               BREVANTO_ANNOUNCE_SETTING)
+  return false;
 }
 
 // Runs

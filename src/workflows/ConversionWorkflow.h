@@ -7,8 +7,26 @@
 #include <memory>
 #include <optional>
 
+#include "WorkflowSettings.h"
 #include "engine/ConversionOptions.h"
 #include "engine/ConverterProcess.h"
+
+class SettingsStore;
+
+// The settings every workflow has; the identifier and compression are stored
+// under keys of the workflow's own.
+#define BREVANTO_CONVERSION_SETTINGS(SETTING, LOCATION, OPTION)                                    \
+  LOCATION(outputLocation, setOutputLocation, "output_location")                                   \
+  OPTION(computeUnits, setComputeUnits, "compute_units", ComputeUnits,                             \
+         ComputeUnits::cpuAndNeuralEngine, ComputeUnits::cpuAndNeuralEngine)                       \
+  OPTION(outputSize, setOutputSize, "output_size", OutputSize, OutputSize::variable,               \
+         OutputSize::variable)                                                                     \
+  SETTING(customWidth, setCustomWidth, "custom_size_width", qint64, 512)                           \
+  SETTING(customHeight, setCustomHeight, "custom_size_height", qint64, 512)                        \
+  SETTING(huggingfaceIdentifier, setHuggingfaceIdentifier, m_keys.huggingfaceIdentifier, QString,  \
+          QString())                                                                               \
+  OPTION(compression, setCompression, m_keys.compression, Compression, Compression::fullSize,      \
+         Compression::fullSize)
 
 // What every conversion workflow shares: the run state a screen turns into
 // alerts and toolbar state, the settings common to all screens, and starting
@@ -31,25 +49,9 @@ class ConversionWorkflow : public QObject {
   Q_PROPERTY(bool showOutputPicker READ showOutputPicker WRITE setShowOutputPicker NOTIFY
                  showOutputPickerChanged)
 
-  Q_PROPERTY(QUrl outputLocation READ outputLocationUrl WRITE setOutputLocationUrl NOTIFY
-                 outputLocationChanged)
-  Q_PROPERTY(QString huggingfaceIdentifier READ huggingfaceIdentifier WRITE setHuggingfaceIdentifier
-                 NOTIFY huggingfaceIdentifierChanged)
-  Q_PROPERTY(QString computeUnitsString READ computeUnitsString WRITE setComputeUnitsString NOTIFY
-                 computeUnitsChanged)
-  Q_PROPERTY(
-      int computeUnits READ computeUnitsCase WRITE setComputeUnitsCase NOTIFY computeUnitsChanged)
+  BREVANTO_CONVERSION_SETTINGS(BREVANTO_SETTING_MEMBERS, BREVANTO_LOCATION_MEMBERS,
+                               BREVANTO_OPTION_MEMBERS)
   Q_PROPERTY(bool usesCpuAndGPU READ usesCpuAndGPU NOTIFY computeUnitsChanged)
-  Q_PROPERTY(QString outputSizeString READ outputSizeString WRITE setOutputSizeString NOTIFY
-                 outputSizeChanged)
-  Q_PROPERTY(int outputSize READ outputSizeCase WRITE setOutputSizeCase NOTIFY outputSizeChanged)
-  Q_PROPERTY(qint64 customWidth READ customWidth WRITE setCustomWidth NOTIFY customWidthChanged)
-  Q_PROPERTY(qint64 customHeight READ customHeight WRITE setCustomHeight NOTIFY customHeightChanged)
-  Q_PROPERTY(QString compressionString READ compressionString WRITE setCompressionString NOTIFY
-                 compressionChanged)
-  Q_PROPERTY(
-      int compression READ compressionCase WRITE setCompressionCase NOTIFY compressionChanged)
-
   Q_PROPERTY(bool isReady READ isReady NOTIFY isReadyChanged)
   Q_PROPERTY(
       QUrl convertedModelLocation READ convertedModelLocation NOTIFY convertedModelLocationChanged)
@@ -78,30 +80,6 @@ public:
   ConverterProcess *process() const { return m_process; }
   bool showOutputPicker() const { return m_showOutputPicker; }
   void setShowOutputPicker(bool show);
-
-  // Settings shared by every workflow.
-  std::optional<QUrl> outputLocation() const;
-  void setOutputLocation(const std::optional<QUrl> &location);
-  QString computeUnitsString() const;
-  void setComputeUnitsString(const QString &raw);
-  ComputeUnits computeUnits() const;
-  void setComputeUnits(ComputeUnits units);
-  QString outputSizeString() const;
-  void setOutputSizeString(const QString &raw);
-  OutputSize outputSize() const;
-  void setOutputSize(OutputSize size);
-  qint64 customWidth() const;
-  void setCustomWidth(qint64 width);
-  qint64 customHeight() const;
-  void setCustomHeight(qint64 height);
-
-  // Settings under this workflow's own keys.
-  QString huggingfaceIdentifier() const;
-  void setHuggingfaceIdentifier(const QString &identifier);
-  QString compressionString() const;
-  void setCompressionString(const QString &raw);
-  Compression compression() const;
-  void setCompression(Compression compression);
 
   bool usesCpuAndGPU() const { return computeUnits() == ComputeUnits::cpuAndGPU; }
   virtual bool isReady() const = 0;
@@ -133,13 +111,6 @@ signals:
   // Re-announces the step or progress of the run in progress.
   void progressChanged();
 
-  void outputLocationChanged();
-  void huggingfaceIdentifierChanged();
-  void computeUnitsChanged();
-  void outputSizeChanged();
-  void customWidthChanged();
-  void customHeightChanged();
-  void compressionChanged();
   void isReadyChanged();
   void convertedModelLocationChanged();
 
@@ -153,14 +124,18 @@ protected:
   // input it comes from is missing.
   virtual QString convertedModelName() const;
 
-  // The option case a view passes as an int; absent for a value outside the enum.
-  template <typename Option>
-  static std::optional<Option> caseFromInt(int value, const QList<Option> &all) {
-    for (Option option : all)
-      if (int(option) == value)
-        return option;
-    return std::nullopt;
-  }
+  // What the declared settings read and write through.
+  static QString settingKey(const char *key) { return QString::fromLatin1(key); }
+  static const QString &settingKey(const QString &key) { return key; }
+  bool settingValue(const QString &key, bool fallback) const;
+  qint64 settingValue(const QString &key, qint64 fallback) const;
+  QString settingValue(const QString &key, const QString &fallback) const;
+  std::optional<QUrl> settingLocation(const QString &key) const;
+  void storeSetting(const QString &key, bool value);
+  void storeSetting(const QString &key, qint64 value);
+  void storeSetting(const QString &key, const QString &value);
+  void storeSettingLocation(const QString &key, const std::optional<QUrl> &location);
+  SettingsStore &settings() const;
 
   // Fills in the choices every kind of conversion takes the same way.
   template <typename Choices> void fillSharedChoices(Choices &choices) const {
@@ -185,15 +160,6 @@ private:
   void reportUnexpectedError(const QString &description);
   void endEveryRun();
   void destroyRuns();
-
-  int computeUnitsCase() const { return int(computeUnits()); }
-  void setComputeUnitsCase(int value);
-  int outputSizeCase() const { return int(outputSize()); }
-  void setOutputSizeCase(int value);
-  int compressionCase() const { return int(compression()); }
-  void setCompressionCase(int value);
-  QUrl outputLocationUrl() const { return outputLocation().value_or(QUrl()); }
-  void setOutputLocationUrl(const QUrl &url);
 
   const OwnKeys m_keys;
   bool m_showSuccess = false;

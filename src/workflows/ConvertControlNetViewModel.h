@@ -9,10 +9,6 @@ class ConvertControlNetViewModel : public LocalOriginWorkflow {
   Q_OBJECT
   QML_ELEMENT
 
-  Q_PROPERTY(
-      QString controlNetOriginString READ originString WRITE setOriginString NOTIFY originChanged)
-  Q_PROPERTY(int controlNetOrigin READ originCase WRITE setOriginCase NOTIFY originChanged)
-
 public:
   explicit ConvertControlNetViewModel(QObject *parent = nullptr);
 

@@ -1,17 +1,8 @@
 #include "LocalOriginWorkflow.h"
 
-#include "SettingsStore.h"
 #include "engine/LocationPath.h"
 
 namespace {
-SettingsStore &store() {
-  return SettingsStore::shared();
-}
-
-std::optional<QUrl> presentOrAbsent(const QUrl &url) {
-  return url.isEmpty() ? std::nullopt : std::optional(url);
-}
-
 // The converter names its result folder by these same rules.
 QString lastComponentOf(const std::optional<QUrl> &location) {
   return location ? LocationPath::lastComponent(*location) : QString();
@@ -24,51 +15,6 @@ QString stemOf(const std::optional<QUrl> &location) {
 
 LocalOriginWorkflow::LocalOriginWorkflow(OwnKeys keys, OriginKeys originKeys, QObject *parent)
     : ConversionWorkflow(std::move(keys), parent), m_originKeys(std::move(originKeys)) {}
-
-QString LocalOriginWorkflow::originString() const {
-  return store().string(m_originKeys.origin, rawValue(ModelOrigin::huggingface));
-}
-
-void LocalOriginWorkflow::setOriginString(const QString &raw) {
-  store().setString(m_originKeys.origin, raw);
-}
-
-ModelOrigin LocalOriginWorkflow::origin() const {
-  return parseModelOrigin(originString()).value_or(ModelOrigin::huggingface);
-}
-
-void LocalOriginWorkflow::setOrigin(ModelOrigin origin) {
-  setOriginString(rawValue(origin));
-}
-
-void LocalOriginWorkflow::setOriginCase(int value) {
-  if (const auto origin = caseFromInt(value, allModelOrigins()))
-    setOrigin(*origin);
-}
-
-std::optional<QUrl> LocalOriginWorkflow::diffusersLocation() const {
-  return store().location(m_originKeys.diffusersLocation);
-}
-
-void LocalOriginWorkflow::setDiffusersLocation(const std::optional<QUrl> &location) {
-  store().setLocation(m_originKeys.diffusersLocation, location);
-}
-
-void LocalOriginWorkflow::setDiffusersLocationUrl(const QUrl &url) {
-  setDiffusersLocation(presentOrAbsent(url));
-}
-
-std::optional<QUrl> LocalOriginWorkflow::checkpointLocation() const {
-  return store().location(m_originKeys.checkpointLocation);
-}
-
-void LocalOriginWorkflow::setCheckpointLocation(const std::optional<QUrl> &location) {
-  store().setLocation(m_originKeys.checkpointLocation, location);
-}
-
-void LocalOriginWorkflow::setCheckpointLocationUrl(const QUrl &url) {
-  setCheckpointLocation(presentOrAbsent(url));
-}
 
 QString LocalOriginWorkflow::selectedLocationName() const {
   switch (origin()) {
@@ -107,14 +53,14 @@ QString LocalOriginWorkflow::convertedModelName() const {
 }
 
 bool LocalOriginWorkflow::announceSetting(const QString &key) {
-  if (key == m_originKeys.origin)
-    emit originChanged();
-  else if (key == m_originKeys.diffusersLocation)
-    emit diffusersLocationChanged();
-  else if (key == m_originKeys.checkpointLocation)
-    emit checkpointLocationChanged();
-  else
+  if (!announceOriginSetting(key))
     return ConversionWorkflow::announceSetting(key);
   emit selectedLocationNameChanged();
   return true;
+}
+
+bool LocalOriginWorkflow::announceOriginSetting(const QString &key) {
+  BREVANTO_LOCAL_ORIGIN_SETTINGS(BREVANTO_ANNOUNCE_SETTING, BREVANTO_ANNOUNCE_SETTING,
+                                 BREVANTO_ANNOUNCE_SETTING)
+  return false;
 }

@@ -2,6 +2,13 @@
 
 #include "ConversionWorkflow.h"
 
+// Where the model comes from, each under a key of the workflow's own.
+#define BREVANTO_LOCAL_ORIGIN_SETTINGS(SETTING, LOCATION, OPTION)                                  \
+  OPTION(origin, setOrigin, m_originKeys.origin, ModelOrigin, ModelOrigin::huggingface,            \
+         ModelOrigin::huggingface)                                                                 \
+  LOCATION(diffusersLocation, setDiffusersLocation, m_originKeys.diffusersLocation)                \
+  LOCATION(checkpointLocation, setCheckpointLocation, m_originKeys.checkpointLocation)
+
 // A workflow whose source may also be a local diffusers folder or checkpoint
 // file, chosen by its origin setting.
 class LocalOriginWorkflow : public ConversionWorkflow {
@@ -9,12 +16,8 @@ class LocalOriginWorkflow : public ConversionWorkflow {
   QML_ELEMENT
   QML_UNCREATABLE("Use the model or ControlNet workflow")
 
-  Q_PROPERTY(QString originString READ originString WRITE setOriginString NOTIFY originChanged)
-  Q_PROPERTY(int origin READ originCase WRITE setOriginCase NOTIFY originChanged)
-  Q_PROPERTY(QUrl diffusersLocation READ diffusersLocationUrl WRITE setDiffusersLocationUrl NOTIFY
-                 diffusersLocationChanged)
-  Q_PROPERTY(QUrl checkpointLocation READ checkpointLocationUrl WRITE setCheckpointLocationUrl
-                 NOTIFY checkpointLocationChanged)
+  BREVANTO_LOCAL_ORIGIN_SETTINGS(BREVANTO_SETTING_MEMBERS, BREVANTO_LOCATION_MEMBERS,
+                                 BREVANTO_OPTION_MEMBERS)
   Q_PROPERTY(
       QString selectedLocationName READ selectedLocationName NOTIFY selectedLocationNameChanged)
 
@@ -25,31 +28,11 @@ public:
     QString checkpointLocation;
   };
 
-  QString originString() const;
-  void setOriginString(const QString &raw);
-  ModelOrigin origin() const;
-  void setOrigin(ModelOrigin origin);
-  std::optional<QUrl> diffusersLocation() const;
-  void setDiffusersLocation(const std::optional<QUrl> &location);
-  std::optional<QUrl> checkpointLocation() const;
-  void setCheckpointLocation(const std::optional<QUrl> &location);
-
   // The last path component of the location the origin selects; empty for the
   // Hugging Face origin or a missing location.
   QString selectedLocationName() const;
 
-  // For views, which see an enum as its int value and a missing URL as empty.
-  int originCase() const { return int(origin()); }
-  void setOriginCase(int value);
-  QUrl diffusersLocationUrl() const { return diffusersLocation().value_or(QUrl()); }
-  void setDiffusersLocationUrl(const QUrl &url);
-  QUrl checkpointLocationUrl() const { return checkpointLocation().value_or(QUrl()); }
-  void setCheckpointLocationUrl(const QUrl &url);
-
 signals:
-  void originChanged();
-  void diffusersLocationChanged();
-  void checkpointLocationChanged();
   void selectedLocationNameChanged();
 
 protected:
@@ -68,5 +51,7 @@ protected:
   QString convertedModelName() const override;
 
 private:
+  bool announceOriginSetting(const QString &key);
+
   const OriginKeys m_originKeys;
 };

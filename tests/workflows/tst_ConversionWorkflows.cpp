@@ -69,7 +69,7 @@ private slots:
     QCOMPARE(model.customWidth(), 512);
     QCOMPARE(model.customHeight(), 512);
     QCOMPARE(model.compression(), Compression::fullSize);
-    QCOMPARE(model.conditioningSupportString(), QString("both"));
+    QCOMPARE(model.conditioningSupport(), ConditioningSupport::both);
     QVERIFY(model.convertUnet());
     QVERIFY(model.convertTextEncoder());
     QVERIFY(model.convertVaeEncoder());
@@ -101,27 +101,28 @@ private slots:
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("property");
     QTest::addColumn<int>("fallback");
+    QTest::addColumn<QString>("fallbackText");
     QTest::addColumn<int>("other");
-    QTest::newRow("compute units")
-        << "compute_units"
-        << "CPU_AND_GPU"
-        << "computeUnits" << int(ComputeUnits::cpuAndNeuralEngine) << int(ComputeUnits::all);
+    QTest::newRow("compute units") << "compute_units"
+                                   << "CPU_AND_GPU"
+                                   << "computeUnits" << int(ComputeUnits::cpuAndNeuralEngine)
+                                   << "cpuAndNeuralEngine" << int(ComputeUnits::all);
     QTest::newRow("output size") << "output_size"
                                  << "Variable"
-                                 << "outputSize" << int(OutputSize::variable)
+                                 << "outputSize" << int(OutputSize::variable) << "variable"
                                  << int(OutputSize::custom);
     QTest::newRow("compression") << "compression"
                                  << "quantized6bit"
-                                 << "compression" << int(Compression::fullSize)
+                                 << "compression" << int(Compression::fullSize) << "fullSize"
                                  << int(Compression::quantizied8bit);
     QTest::newRow("conditioning reads as none, not the default both")
         << "conditioning_support"
         << " both"
-        << "conditioningSupport" << int(ConditioningSupport::none)
+        << "conditioningSupport" << int(ConditioningSupport::none) << "none"
         << int(ConditioningSupport::adapter);
     QTest::newRow("origin") << "model_origin"
                             << "local"
-                            << "modelOrigin" << int(ModelOrigin::huggingface)
+                            << "origin" << int(ModelOrigin::huggingface) << "huggingface"
                             << int(ModelOrigin::checkpoint);
   }
   void unrecognisedTextsReadAsTheFallbackAndStayStored() {
@@ -129,6 +130,7 @@ private slots:
     QFETCH(QString, text);
     QFETCH(QString, property);
     QFETCH(int, fallback);
+    QFETCH(QString, fallbackText);
     QFETCH(int, other);
     writeRaw(key, text);
     ConvertModelViewModel model;
@@ -137,8 +139,7 @@ private slots:
     QCOMPARE(storedText(key), text);
     // Choosing the fallback case itself is what replaces the unrecognised text.
     QVERIFY(model.setProperty(qPrintable(property), fallback));
-    QCOMPARE(model.property(qPrintable(property + "String")).toString(), storedText(key));
-    QVERIFY(storedText(key) != text);
+    QCOMPARE(storedText(key), fallbackText);
     QVERIFY(model.setProperty(qPrintable(property), other));
     QCOMPARE(model.property(qPrintable(property)).toInt(), other);
     // A value outside the enumeration is ignored.
@@ -184,7 +185,7 @@ private slots:
     const auto workflow = workflowOfKind(kind);
     workflow->setOutputLocation(file("/out"));
     workflow->setHuggingfaceIdentifier("owner/name");
-    workflow->setOutputSizeString(outputSize);
+    store().setString("output_size", outputSize);
     workflow->setComputeUnits(units);
     workflow->setCustomWidth(768);
     workflow->setCustomHeight(640);
@@ -224,8 +225,8 @@ private slots:
     QFETCH(bool, available);
     ConvertModelViewModel model;
     model.setConvertUnet(unet);
-    model.setOutputSizeString(outputSize);
-    model.setComputeUnitsString(units);
+    store().setString("output_size", outputSize);
+    store().setString("compute_units", units);
     QCOMPARE(model.chunkUnetAvailable(), available);
   }
 
@@ -257,7 +258,7 @@ private slots:
     ConvertModelViewModel model;
     model.setOutputLocation(file("/out"));
     model.setHuggingfaceIdentifier("owner/name");
-    model.setConditioningSupportString(stored);
+    store().setString("conditioning_support", stored);
     const QStringList arguments = argumentsOf(model);
     QCOMPARE(arguments.contains("--t2i-adapter-support"), adapter);
     QCOMPARE(arguments.contains("--controlnet-support"), controlNet);

@@ -40,10 +40,9 @@ Item {
 
         function test_originAndLocationsFromAView() {
             const set = createTemporaryObject(workflows, root)
-            set.controlNet.controlNetOrigin = Options.ModelOrigin.checkpoint
+            set.controlNet.origin = Options.ModelOrigin.checkpoint
             compare(set.controlNet.origin, Options.ModelOrigin.checkpoint)
-            compare(set.controlNet.controlNetOriginString, "checkpoint")
-            compare(set.model.modelOrigin, Options.ModelOrigin.huggingface)
+            compare(set.model.origin, Options.ModelOrigin.huggingface)
             verify(!set.controlNet.isReady)
 
             set.controlNet.checkpointLocation = "file:///m/model.safetensors"
