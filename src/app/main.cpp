@@ -1,4 +1,5 @@
 #include "FirstFrameReport.h"
+#include "log/StandardOutputWriter.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -25,6 +26,7 @@ void useSmallTextureAtlas() {
 } // namespace
 
 int main(int argc, char *argv[]) {
+  StandardOutputWriter::guardStandardStreams();
   useSmallTextureAtlas();
   QGuiApplication app(argc, argv);
   QGuiApplication::setOrganizationName(QStringLiteral("Brevanto"));
@@ -54,5 +56,9 @@ int main(int argc, char *argv[]) {
     quitAfterFirstFrame(engine);
   }
   engine.load(QUrl(QStringLiteral("qrc:/Brevanto/Main.qml")));
-  return QGuiApplication::exec();
+  const int status = QGuiApplication::exec();
+  // The last lines should reach a reader that keeps up, but one that does not
+  // must not hold the exit.
+  StandardOutputWriter::shared().waitUntilWritten(std::chrono::milliseconds(500));
+  return status;
 }

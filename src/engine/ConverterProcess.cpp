@@ -5,13 +5,13 @@
 #include "engine/ExternalTools.h"
 #include "engine/SystemCapabilities.h"
 #include "log/Logger.h"
+#include "log/StandardOutputWriter.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <functional>
 
 namespace {
@@ -28,9 +28,7 @@ QRegularExpression lineRegex(const QString &pattern) {
 }
 
 void writeStandardOutputLine(const QString &line) {
-  const QByteArray bytes = line.toUtf8() + '\n';
-  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-  std::fflush(stdout);
+  StandardOutputWriter::shared().writeLine(line);
 }
 
 QString quotedList(const QStringList &arguments) {

@@ -1,9 +1,10 @@
 #include "log/Logger.h"
 
+#include "log/StandardOutputWriter.h"
+
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <array>
-#include <cstdio>
 
 namespace {
 
@@ -109,10 +110,7 @@ void Logger::echo(const QString &text) const {
   if (!m_echo) {
     return;
   }
-  const QByteArray bytes = text.toUtf8();
-  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  StandardOutputWriter::shared().writeLine(text);
 }
 
 QColor Logger::levelColour(LogLevel level, bool darkBackground) {

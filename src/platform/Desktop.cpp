@@ -1,5 +1,7 @@
 #include "Desktop.h"
 
+#include "log/StandardOutputWriter.h"
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -7,7 +9,6 @@
 #include <QProcess>
 #include <QQmlEngine>
 #include <QStandardPaths>
-#include <QTextStream>
 
 #ifndef Q_OS_MACOS
 #include <QDBusConnection>
@@ -155,8 +156,8 @@ void Desktop::launchTerminal() {
 #else
   const QString terminal = findTerminal();
   if (terminal.isEmpty()) {
-    QTextStream(stdout) << "No terminal emulator found; tried "
-                        << terminalCandidates().join(QStringLiteral(", ")) << Qt::endl;
+    StandardOutputWriter::shared().writeLine(QStringLiteral("No terminal emulator found; tried ") +
+                                             terminalCandidates().join(QStringLiteral(", ")));
     return;
   }
   launchDetached(terminal, {});
@@ -167,6 +168,6 @@ void Desktop::launchDetached(const QString &program, const QStringList &argument
   m_lastLaunchedProgram = program;
   emit launchRequested(program);
   if (!m_dryRun && !QProcess::startDetached(program, arguments)) {
-    QTextStream(stdout) << "Could not start " << program << Qt::endl;
+    StandardOutputWriter::shared().writeLine(QStringLiteral("Could not start ") + program);
   }
 }

@@ -1,12 +1,11 @@
 #include "FileImport.h"
 
-#include <cstdio>
+#include "log/StandardOutputWriter.h"
 
 bool FileImport::succeeded(const QUrl &picked) {
   if (picked.isValid() && !picked.isEmpty()) {
     return true;
   }
-  std::puts("File import failed");
-  std::fflush(stdout);
+  StandardOutputWriter::shared().writeLine(u"File import failed");
   return false;
 }

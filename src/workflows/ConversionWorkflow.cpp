@@ -2,17 +2,16 @@
 
 #include "SettingsStore.h"
 #include "engine/ExternalTools.h"
+#include "log/StandardOutputWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTextStream>
 #include <exception>
 #include <utility>
 
 namespace {
 void writeLine(const QString &line) {
-  QTextStream out(stdout);
-  out << line << Qt::endl;
+  StandardOutputWriter::shared().writeLine(line);
 }
 } // namespace
 

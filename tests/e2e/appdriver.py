@@ -18,6 +18,7 @@ from Xlib import X, Xatom, display, protocol
 
 APP_NAME = "brevanto-model-converter"
 SETTINGS_RELATIVE_PATH = Path("Brevanto") / "BrevantoModelConverter.conf"
+CLOSED = object()
 
 
 def wait_until(predicate, timeout, interval=0.1):
@@ -45,8 +46,23 @@ def converter_pids():
     return pids
 
 
+def parent_pid(pid):
+    try:
+        with open(f"/proc/{pid}/stat", encoding="utf-8") as stat:
+            return int(stat.read().rsplit(")", 1)[1].split()[1])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def converters_of(parent):
+    """PIDs of the stand-in converters the given process started."""
+    return [pid for pid in converter_pids() if parent_pid(pid) == parent]
+
+
 class AppSession:
-    def __init__(self, bundle_dir, settings=None, environment=None):
+    def __init__(self, bundle_dir, settings=None, environment=None, stdout=None):
+        """stdout: where the application's standard output goes instead of the
+        driver's reader: a descriptor, or CLOSED to start it with descriptor 1 closed."""
         self.bundle_dir = Path(bundle_dir)
         self._temp = tempfile.TemporaryDirectory(prefix="brevanto-e2e-")
         self.root = Path(self._temp.name)
@@ -56,6 +72,7 @@ class AppSession:
         self.settings = dict(settings or {})
         self.environment = dict(environment or {})
         self.process = None
+        self.stdout_target = stdout
         self._stdout = bytearray()
         self._stdout_lock = threading.Lock()
         self._display = display.Display()
@@ -79,10 +96,18 @@ class AppSession:
         env = dict(os.environ)
         env.update({"XDG_CONFIG_HOME": str(self.config_dir), "QT_QPA_PLATFORM": "xcb"})
         env.update(self.environment)
+        if self.stdout_target is None:
+            self.process = subprocess.Popen(
+                [str(self.bundle_dir / APP_NAME)], env=env,
+                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+            threading.Thread(target=self._read_stdout, daemon=True).start()
+            return
+        closed = self.stdout_target is CLOSED
         self.process = subprocess.Popen(
             [str(self.bundle_dir / APP_NAME)], env=env,
-            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        threading.Thread(target=self._read_stdout, daemon=True).start()
+            stdout=subprocess.DEVNULL if closed else self.stdout_target,
+            stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+            preexec_fn=(lambda: os.close(1)) if closed else None)
 
     def _read_stdout(self):
         for chunk in iter(lambda: self.process.stdout.read1(65536), b""):
@@ -155,6 +180,10 @@ class AppSession:
     def minimum_size(self, window):
         hints = window.get_wm_normal_hints()
         return (hints.min_width, hints.min_height)
+
+    def pixels(self, window, x, y, width, height):
+        """The window's pixels in a rectangle, as raw bytes."""
+        return window.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF).data
 
     def screenshot(self, window, path):
         subprocess.run(["import", "-window", str(window.id), str(path)], check=True)

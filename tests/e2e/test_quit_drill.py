@@ -3,7 +3,7 @@ import os
 import time
 import unittest
 
-from appdriver import AppSession, converter_pids, run_tests, wait_until
+from appdriver import AppSession, converter_pids, converters_of, run_tests, wait_until
 
 BUNDLE = None
 # A converter that ignores SIGTERM: quitting must kill it at once, not wait for
@@ -12,14 +12,6 @@ ENVIRONMENT = {"BREVANTO_STANDIN_DELAY": "0.2", "BREVANTO_STANDIN_IGNORE_SIGTERM
 # Waiting out the 3 s grace period of each converter in turn took over 6 s; this
 # bound catches that while leaving a slow machine room to shut down.
 QUIT_LIMIT_SECONDS = 5.5
-
-
-def parent_pid(pid):
-    try:
-        with open(f"/proc/{pid}/stat", encoding="utf-8") as stat:
-            return int(stat.read().rsplit(")", 1)[1].split()[1])
-    except (OSError, IndexError, ValueError):
-        return None
 
 
 def alive(pid):
@@ -39,7 +31,7 @@ class QuitDrillTest(unittest.TestCase):
             self.assertIsNotNone(window, app.stdout)
 
             def own_converters():
-                return [pid for pid in converter_pids() if parent_pid(pid) == app.process.pid]
+                return converters_of(app.process.pid)
 
             app.key(window, "ctrl+g")
             self.assertTrue(wait_until(lambda: len(own_converters()) == 1, 20),

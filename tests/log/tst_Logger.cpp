@@ -1,4 +1,5 @@
 #include "log/Logger.h"
+#include "log/StandardOutputWriter.h"
 
 #include <QMetaEnum>
 #include <QSignalSpy>
@@ -69,6 +70,7 @@ public:
   StandardOutputCapture() {
     m_file.open();
     std::fflush(stdout);
+    StandardOutputWriter::shared().waitUntilWritten(std::chrono::seconds(10));
     m_saved = dup(STDOUT_FILENO);
     dup2(m_file.handle(), STDOUT_FILENO);
   }
@@ -85,7 +87,7 @@ private:
     if (m_saved < 0) {
       return;
     }
-    std::fflush(stdout);
+    StandardOutputWriter::shared().waitUntilWritten(std::chrono::seconds(10));
     dup2(m_saved, STDOUT_FILENO);
     close(m_saved);
     m_saved = -1;

@@ -7,6 +7,7 @@
 #include "SettingsStore.h"
 #include "engine/ConverterProcess.h"
 #include "engine/ExternalTools.h"
+#include "log/StandardOutputWriter.h"
 
 #include <QByteArrayList>
 #include <QFile>
@@ -49,6 +50,7 @@ class StandardOutputRedirect {
 public:
   explicit StandardOutputRedirect(const QString &path) {
     std::fflush(stdout);
+    StandardOutputWriter::shared().waitUntilWritten(std::chrono::seconds(10));
     m_saved = ::dup(STDOUT_FILENO);
     const int file =
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -56,7 +58,7 @@ public:
     ::close(file);
   }
   ~StandardOutputRedirect() {
-    std::fflush(stdout);
+    StandardOutputWriter::shared().waitUntilWritten(std::chrono::seconds(10));
     ::dup2(m_saved, STDOUT_FILENO);
     ::close(m_saved);
   }

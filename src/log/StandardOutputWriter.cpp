@@ -1,0 +1,156 @@
+#include "log/StandardOutputWriter.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+bool isClosed(int descriptor) {
+  return ::fcntl(descriptor, F_GETFD) == -1 && errno == EBADF;
+}
+
+void openOnDevNull(int descriptor) {
+  const int opened = ::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+  if (opened >= 0 && opened != descriptor) {
+    ::dup2(opened, descriptor);
+    ::close(opened);
+  }
+}
+
+// A descriptor inherited in non-blocking mode answers EAGAIN instead of waiting.
+bool waitUntilWritable(int descriptor) {
+  pollfd watched{descriptor, POLLOUT, 0};
+  return ::poll(&watched, 1, -1) >= 0 || errno == EINTR;
+}
+
+} // namespace
+
+StandardOutputWriter::StandardOutputWriter(int descriptor, qsizetype capacity)
+    : m_descriptor(descriptor), m_capacity(capacity), m_thread([this] { run(); }) {}
+
+StandardOutputWriter::~StandardOutputWriter() {
+  {
+    const std::lock_guard lock(m_mutex);
+    m_closing = true;
+  }
+  m_wake.notify_one();
+  m_thread.join();
+}
+
+StandardOutputWriter &StandardOutputWriter::shared() {
+  // Never destroyed: its thread may sit in a write to a reader that never reads,
+  // and the process must still be able to exit.
+  static auto *writer = new StandardOutputWriter(STDOUT_FILENO);
+  return *writer;
+}
+
+void StandardOutputWriter::guardStandardStreams() {
+  std::signal(SIGPIPE, SIG_IGN);
+  for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (isClosed(descriptor))
+      openOnDevNull(descriptor);
+  }
+}
+
+void StandardOutputWriter::writeLine(QStringView line) {
+  QByteArray bytes = line.toUtf8();
+  bytes.append('\n');
+  enqueue(bytes);
+}
+
+void StandardOutputWriter::enqueue(const QByteArray &bytes) {
+  {
+    const std::lock_guard lock(m_mutex);
+    if (m_stopped)
+      return;
+    const qsizetype queued = m_pending.size() + m_inFlight;
+    // A line longer than the whole bound still goes when nothing waits before it.
+    if (queued > 0 && queued + bytes.size() > m_capacity) {
+      ++m_droppedSinceNotice;
+      ++m_droppedTotal;
+      return;
+    }
+    takeDroppedNotice();
+    m_pending.append(bytes);
+  }
+  m_wake.notify_one();
+}
+
+bool StandardOutputWriter::waitUntilWritten(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(m_mutex);
+  return m_drained.wait_for(lock, timeout, [this] {
+    return m_stopped || (m_pending.isEmpty() && m_inFlight == 0 && m_droppedSinceNotice == 0);
+  });
+}
+
+bool StandardOutputWriter::hasStopped() const {
+  const std::lock_guard lock(m_mutex);
+  return m_stopped;
+}
+
+qint64 StandardOutputWriter::droppedLineCount() const {
+  const std::lock_guard lock(m_mutex);
+  return m_droppedTotal;
+}
+
+QByteArray StandardOutputWriter::droppedNotice(qint64 count) {
+  return "(" + QByteArray::number(count) +
+         " lines not copied to standard output: its reader fell behind)\n";
+}
+
+// Called with the mutex held.
+void StandardOutputWriter::takeDroppedNotice() {
+  if (m_droppedSinceNotice == 0)
+    return;
+  m_pending.append(droppedNotice(m_droppedSinceNotice));
+  m_droppedSinceNotice = 0;
+}
+
+void StandardOutputWriter::run() {
+  std::unique_lock lock(m_mutex);
+  for (;;) {
+    m_wake.wait(lock, [this] { return !m_pending.isEmpty() || m_closing; });
+    if (m_pending.isEmpty())
+      return;
+    QByteArray bytes;
+    bytes.swap(m_pending);
+    m_inFlight = bytes.size();
+    lock.unlock();
+    const bool written = writeAll(bytes);
+    lock.lock();
+    m_inFlight = 0;
+    if (!written) {
+      m_stopped = true;
+      m_pending.clear();
+      m_droppedSinceNotice = 0;
+    } else if (m_pending.isEmpty()) {
+      // The reader caught up: say what it missed before the next line arrives.
+      takeDroppedNotice();
+    }
+    if (m_stopped || m_pending.isEmpty())
+      m_drained.notify_all();
+    if (m_stopped)
+      return;
+  }
+}
+
+bool StandardOutputWriter::writeAll(const QByteArray &bytes) const {
+  const char *next = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(m_descriptor, next, size_t(left));
+    if (written >= 0) {
+      next += written;
+      left -= written;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (!waitUntilWritable(m_descriptor))
+        return false;
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringView>
+#include <QtGlobal>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// Copies diagnostic lines to a descriptor (standard output) from a thread of its
+// own, so a reader that is slow, stuck or gone never holds up the caller: lines
+// queue up to a bound, lines beyond it are dropped and counted (one notice in the
+// stream says how many), and a write error ends the copy for good.
+class StandardOutputWriter {
+public:
+  // Bytes waiting to be written, the one being written included. A megabyte
+  // holds seconds of the fastest converter output, yet stays small beside the log.
+  static constexpr qsizetype defaultCapacity = 1024 * 1024;
+
+  explicit StandardOutputWriter(int descriptor, qsizetype capacity = defaultCapacity);
+  // Waits for the writer thread: the descriptor must drain or fail by then.
+  ~StandardOutputWriter();
+  StandardOutputWriter(const StandardOutputWriter &) = delete;
+  StandardOutputWriter &operator=(const StandardOutputWriter &) = delete;
+
+  // The copy to standard output every part of the application writes through.
+  static StandardOutputWriter &shared();
+
+  // At start, before anything opens a file or socket: ignores SIGPIPE so a gone
+  // reader is a write error, and opens each closed descriptor among 0, 1 and 2 on
+  // /dev/null so no file or socket takes its number and receives stray output.
+  static void guardStandardStreams();
+
+  // Queues the line and a line feed; never waits for the reader.
+  void writeLine(QStringView line);
+  // True once everything queued has been written or given up; false on timeout.
+  bool waitUntilWritten(std::chrono::milliseconds timeout);
+
+  bool hasStopped() const;
+  qint64 droppedLineCount() const;
+
+  static QByteArray droppedNotice(qint64 count);
+
+private:
+  void enqueue(const QByteArray &bytes);
+  void run();
+  bool writeAll(const QByteArray &bytes) const;
+  void takeDroppedNotice();
+
+  const int m_descriptor;
+  const qsizetype m_capacity;
+  mutable std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::condition_variable m_drained;
+  QByteArray m_pending;
+  qsizetype m_inFlight = 0;
+  qint64 m_droppedSinceNotice = 0;
+  qint64 m_droppedTotal = 0;
+  bool m_stopped = false;
+  bool m_closing = false;
+  std::thread m_thread;
+};

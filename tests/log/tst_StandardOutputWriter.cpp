@@ -1,0 +1,195 @@
+#include "log/StandardOutputWriter.h"
+
+#include <QByteArrayList>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Both ends of a pipe, closed when it goes.
+class Pipe {
+public:
+  Pipe() {
+    if (::pipe2(m_ends, O_CLOEXEC) != 0)
+      m_ends[0] = m_ends[1] = -1;
+  }
+  ~Pipe() {
+    closeReader();
+    closeWriter();
+  }
+  Pipe(const Pipe &) = delete;
+  Pipe &operator=(const Pipe &) = delete;
+
+  bool isOpen() const { return m_ends[0] >= 0; }
+  int reader() const { return m_ends[0]; }
+  int writer() const { return m_ends[1]; }
+  void closeReader() { closeEnd(0); }
+  void closeWriter() { closeEnd(1); }
+
+  // Reads what the writer sends until it has nothing left to send.
+  QByteArray drain(StandardOutputWriter &writer) const {
+    QByteArray content;
+    bool finished = false;
+    while (true) {
+      pollfd readable{reader(), POLLIN, 0};
+      if (::poll(&readable, 1, 10) > 0) {
+        char buffer[65536];
+        const ssize_t count = ::read(reader(), buffer, sizeof buffer);
+        if (count <= 0)
+          break;
+        content.append(buffer, count);
+      } else if (finished) {
+        break; // written before the poll and nothing came: all is read
+      } else {
+        finished = writer.waitUntilWritten(0ms);
+      }
+    }
+    return content;
+  }
+
+private:
+  void closeEnd(int end) {
+    if (m_ends[end] >= 0)
+      ::close(m_ends[end]);
+    m_ends[end] = -1;
+  }
+
+  int m_ends[2];
+};
+
+QString pathOf(int descriptor) {
+  return QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(descriptor));
+}
+
+} // namespace
+
+class TestStandardOutputWriter : public QObject {
+  Q_OBJECT
+
+private slots:
+  void initTestCase() { StandardOutputWriter::guardStandardStreams(); }
+
+  void writesEachLineWhole() {
+    Pipe pipe;
+    QVERIFY(pipe.isOpen());
+    StandardOutputWriter writer(pipe.writer());
+
+    writer.writeLine(u"Arguments [\"-o\", \"/tmp/Out\"]");
+    writer.writeLine(u"");
+    writer.writeLine(QString::fromUtf8("\u2588\u258F 42%|\rnext"));
+
+    QCOMPARE(pipe.drain(writer), QString::fromUtf8("Arguments [\"-o\", \"/tmp/Out\"]\n\n"
+                                                   "\u2588\u258F 42%|\rnext\n")
+                                     .toUtf8());
+    QVERIFY(!writer.hasStopped());
+    QCOMPARE(writer.droppedLineCount(), 0);
+  }
+
+  // A reader that does not read: the caller goes on, lines beyond the bound are
+  // dropped, and once the reader catches up a notice counts exactly what it missed.
+  void readerThatNeverReadsCostsOnlyDroppedLines() {
+    Pipe pipe;
+    QVERIFY(pipe.isOpen());
+    ::fcntl(pipe.writer(), F_SETPIPE_SZ, 4096);
+    StandardOutputWriter writer(pipe.writer(), 8192);
+    constexpr int lineCount = 20000;
+
+    for (int i = 0; i < lineCount; ++i)
+      writer.writeLine(QStringLiteral("line %1 of the flood").arg(i));
+    QVERIFY(!writer.waitUntilWritten(50ms));
+    const qint64 dropped = writer.droppedLineCount();
+    QVERIFY(dropped > lineCount / 2);
+
+    QByteArrayList lines = pipe.drain(writer).split('\n');
+    QCOMPARE(lines.takeLast(), QByteArray()); // the stream ends with a whole line
+    static const QRegularExpression linePattern(QStringLiteral("^line (\\d+) of the flood$"));
+    static const QRegularExpression noticePattern(QStringLiteral(
+        "^\\((\\d+) lines not copied to standard output: its reader fell behind\\)$"));
+    int expected = 0;
+    qint64 noticed = 0;
+    for (const QByteArray &line : lines) {
+      if (const auto notice = noticePattern.match(QString::fromUtf8(line)); notice.hasMatch()) {
+        noticed += notice.captured(1).toLongLong();
+        expected += notice.captured(1).toInt();
+        continue;
+      }
+      const auto match = linePattern.match(QString::fromUtf8(line));
+      QVERIFY2(match.hasMatch(), line.constData());
+      // Lines keep their order, and every gap is one the notices account for.
+      QCOMPARE(match.captured(1).toInt(), expected);
+      ++expected;
+    }
+    QCOMPARE(expected, lineCount);
+    QCOMPARE(noticed, dropped);
+    QCOMPARE(writer.droppedLineCount(), dropped);
+  }
+
+  void closedReaderStopsTheCopy() {
+    Pipe pipe;
+    QVERIFY(pipe.isOpen());
+    pipe.closeReader();
+    StandardOutputWriter writer(pipe.writer());
+
+    writer.writeLine(u"nobody reads this");
+
+    QVERIFY(writer.waitUntilWritten(10s));
+    QVERIFY(writer.hasStopped());
+    writer.writeLine(u"nor this");
+    QVERIFY(writer.waitUntilWritten(0ms));
+  }
+
+  // A reader that goes away while the writer waits on a full pipe.
+  void readerLeavingDuringAWriteStopsTheCopy() {
+    Pipe pipe;
+    QVERIFY(pipe.isOpen());
+    StandardOutputWriter writer(pipe.writer());
+    writer.writeLine(QString(200000, QLatin1Char('x')));
+    QVERIFY(!writer.waitUntilWritten(50ms));
+
+    pipe.closeReader();
+
+    QVERIFY(writer.waitUntilWritten(10s));
+    QVERIFY(writer.hasStopped());
+  }
+
+  void closedStandardDescriptorsOpenOnDevNull() {
+    const int savedInput = ::dup(STDIN_FILENO);
+    const int savedOutput = ::dup(STDOUT_FILENO);
+    ::close(STDIN_FILENO);
+    ::close(STDOUT_FILENO);
+
+    StandardOutputWriter::guardStandardStreams();
+    const QString input = pathOf(STDIN_FILENO);
+    const QString output = pathOf(STDOUT_FILENO);
+    const int inputMode = ::fcntl(STDIN_FILENO, F_GETFL) & O_ACCMODE;
+    const int outputMode = ::fcntl(STDOUT_FILENO, F_GETFL) & O_ACCMODE;
+    ::dup2(savedInput, STDIN_FILENO);
+    ::dup2(savedOutput, STDOUT_FILENO);
+    ::close(savedInput);
+    ::close(savedOutput);
+
+    QCOMPARE(input, QStringLiteral("/dev/null"));
+    QCOMPARE(output, QStringLiteral("/dev/null"));
+    QCOMPARE(inputMode, O_RDONLY);
+    QCOMPARE(outputMode, O_WRONLY);
+    struct sigaction pipeAction {};
+    ::sigaction(SIGPIPE, nullptr, &pipeAction);
+    QVERIFY(pipeAction.sa_handler == SIG_IGN);
+  }
+
+  void openDescriptorsAreLeftAlone() {
+    const QString before = pathOf(STDERR_FILENO);
+    StandardOutputWriter::guardStandardStreams();
+    QCOMPARE(pathOf(STDERR_FILENO), before);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestStandardOutputWriter)
+#include "tst_StandardOutputWriter.moc"
