@@ -5,12 +5,11 @@ It accepts the converter's command line, prints what a real conversion
 prints (log records, progress bars, step markers) and writes placeholder
 files, not Core ML models, into <-o>/<resources dir name>/.
 
-Everything a conversion prints goes to standard output as one write per
-record or progress update. While standard output is a pipe, each write waits
-until the reader has taken the previous one, so a reader that keeps up sees
-every write as its own read (a real conversion gets the same effect from the
-time its work takes). Argument errors come from argparse on standard error
-with exit status 2.
+Everything a conversion prints goes to standard error, as the real tool's
+does: records through Python's logging (its default "LEVEL:logger:message"
+format) and progress bars through tqdm, each written at once, never waiting
+for the reader, so a reader sees writes merged or split at any byte.
+Argument errors come from argparse on standard error with exit status 2.
 
 Environment knobs, read after the arguments are parsed (argument errors win):
   BREVANTO_STANDIN_DELAY=<seconds>    pause before every progress update
@@ -30,6 +29,11 @@ Environment knobs, read after the arguments are parsed (argument errors win):
                                       fast as possible, about three progress
                                       updates per record, with the step
                                       markers and the end markers, then exit 0.
+  BREVANTO_STANDIN_ONE_WRITE=1        send everything the run prints as one
+                                      write when it ends.
+  BREVANTO_STANDIN_SPLIT_WRITES=<n>   cut every write into pieces at byte
+                                      positions drawn from seed <n>, each
+                                      piece written on its own.
   BREVANTO_STANDIN_REPLAY=<file>      write the file's chunks verbatim, one
                                       write per chunk, then exit 0. The file
                                       is a sequence of "<decimal length>\\n"
@@ -43,24 +47,21 @@ Environment knobs, read after the arguments are parsed (argument errors win):
 """
 
 import argparse
-import array
-import fcntl
 import json
+import logging
 import os
+import random
 import shutil
 import signal
-import stat
 import sys
-import termios
 import time
 import traceback
+
+from tqdm import tqdm
 
 PROG = "BrevantoTools"
 DEFAULT_DELAY = 0.1
 DEFAULT_REPLAY_GAP = 0.05
-# How long a write waits for the reader before the stand-in stops waiting for
-# the rest of the run (a reader that does not read must not stall it forever).
-READER_PATIENCE = 2.0
 
 MODULE_FLAGS = [
     ("vae_encoder", "convert_vae_encoder"),
@@ -112,19 +113,8 @@ def lora_value(text):
     return text
 
 
-class ArgumentParser(argparse.ArgumentParser):
-    """Writes its messages to standard error through Output, so the usage and
-    the error line reach a reader that keeps up as two separate reads."""
-
-    def _print_message(self, message, file=None):
-        if message and file is sys.stderr:
-            Output(2).write(message)
-        else:
-            super()._print_message(message, file)
-
-
 def build_parser():
-    parser = ArgumentParser(
+    parser = argparse.ArgumentParser(
         prog=PROG,
         allow_abbrev=False,
         description="Stand-in converter: writes placeholder files, not Core ML models.",
@@ -246,43 +236,52 @@ def write_pid_file(path):
 
 
 class Output:
-    """Standard output, one os.write per record or progress update."""
+    """Standard error as a text stream: every write goes to the descriptor at
+    once. The knobs merge the whole run into one write or cut each write at
+    random byte positions, to show a reader both extremes."""
 
-    def __init__(self, fd=1):
+    encoding = "utf-8"
+
+    def __init__(self, fd=2, one_write=False, split_seed=None):
         self.fd = fd
-        try:
-            self.waits_for_reader = stat.S_ISFIFO(os.fstat(fd).st_mode)
-        except OSError:
-            self.waits_for_reader = False
-        self._unread = array.array("i", [0])
+        self.held = bytearray() if one_write else None
+        self.split = random.Random(split_seed) if split_seed is not None else None
 
-    def wait_for_reader(self):
-        deadline = time.monotonic() + READER_PATIENCE
-        while self.waits_for_reader:
-            fcntl.ioctl(self.fd, termios.FIONREAD, self._unread, True)
-            if self._unread[0] == 0:
-                return
-            if time.monotonic() > deadline:
-                self.waits_for_reader = False
-                return
-            time.sleep(0.0005)
+    def write(self, text):
+        data = text.encode("utf-8") if isinstance(text, str) else bytes(text)
+        if self.held is not None:
+            self.held += data
+        elif self.split is not None:
+            position = 0
+            while position < len(data):
+                size = self.split.randint(1, 24)
+                self.write_all(data[position : position + size])
+                position += size
+                os.sched_yield()  # lets a reader wake up between the pieces
+        else:
+            self.write_all(data)
+        return len(text)
 
-    def write(self, data):
-        if isinstance(data, str):
-            data = data.encode("utf-8")
-        self.wait_for_reader()
+    def write_all(self, data):
         view = memoryview(data)
         while view:
             view = view[os.write(self.fd, view) :]
 
-    def record(self, level, logger, message):
-        self.write(f"{level}:{logger}:{message}\n")
+    def flush(self):
+        pass
 
-    def info(self, message):
-        self.record("INFO", "__main__", message)
+    def isatty(self):
+        return False
 
-    def warning(self, message, logger="__main__"):
-        self.record("WARNING", logger, message)
+    def close(self):
+        """Sends what the one-write knob held back."""
+        if self.held:
+            self.write_all(self.held)
+            self.held = bytearray()
+
+
+LOG = logging.getLogger("__main__")
+COREMLTOOLS_LOG = logging.getLogger("coremltools")
 
 
 def clock(seconds):
@@ -326,12 +325,13 @@ class Conversion:
         if self.fail_at == step:
             raise RuntimeError(f"stand-in failure requested at {step} (BREVANTO_STANDIN_FAIL_AT)")
 
-    def bar(self, label, total, unit, rate, updates):
-        for update in range(updates + 1):
-            done = round(total * update / updates)
-            if update:
+    def bar(self, label, total, unit, updates):
+        # Every update is drawn (no minimum interval), as a slow real pass draws them.
+        with tqdm(total=total, desc=label, unit=unit, file=self.out, mininterval=0, miniters=1,
+                  ascii=False, dynamic_ncols=False) as progress:
+            for update in range(1, updates + 1):
                 time.sleep(self.delay)
-            self.out.write(progress_bar(label, done, total, done / rate, unit, rate))
+                progress.update(round(total * update / updates) - progress.n)
 
     def run(self, long_line, ends):
         args = self.args
@@ -339,13 +339,13 @@ class Conversion:
         if long_line is not None:
             self.out.write(long_line_text(long_line))
             self.out.write("\n")
-        self.out.info(f"Initializing pipeline {args.model_version or self.folder_name}")
-        self.out.info(f"Compute unit {args.compute_unit}, attention {args.attention_implementation}")
+        LOG.info(f"Initializing pipeline {args.model_version or self.folder_name}")
+        LOG.info(f"Compute unit {args.compute_unit}, attention {args.attention_implementation}")
         if args.embeddings_location:
             self.load_embeddings(args.embeddings_location)
         for lora in args.loras_to_merge or []:
             path, _, ratio = lora.rpartition(":")
-            self.out.info(f"Merging LoRA {path} with ratio {float(ratio):.2f}")
+            LOG.info(f"Merging LoRA {path} with ratio {float(ratio):.2f}")
         for module in requested_modules(args):
             self.convert(module)
         if args.quantize_nbits is not None:
@@ -358,33 +358,32 @@ class Conversion:
             self.clean_up()
 
     def load_embeddings(self, location):
-        self.out.info("Loading embeddings")
+        LOG.info("Loading embeddings")
         self.fail_point("embeddings")
         try:
             names = sorted(os.listdir(location))
         except OSError:
             names = []
         if names:
-            self.out.info(f"Loaded {len(names)} embeddings from {location}")
+            LOG.info(f"Loaded {len(names)} embeddings from {location}")
         else:
-            self.out.warning(f"No embeddings found in {location}")
+            LOG.warning(f"No embeddings found in {location}")
 
     def convert(self, module):
         updates = 2 if module == "unet" else 1
-        self.out.info(f"Converting {module}")
-        self.bar("Converting PyTorch Frontend ==> MIL Ops", FRONTEND_OPS[module], "ops", 2400.0, 8 * updates)
+        LOG.info(f"Converting {module}")
+        self.bar("Converting PyTorch Frontend ==> MIL Ops", FRONTEND_OPS[module], "ops", 8 * updates)
         self.fail_point(module)
         if module in ("vae_decoder", "unet", "controlnet"):
-            self.out.warning(
-                "Output of the traced graph is a tuple; it is flattened in the converted model",
-                logger="coremltools",
+            COREMLTOOLS_LOG.warning(
+                "Output of the traced graph is a tuple; it is flattened in the converted model"
             )
-        self.bar("Running MIL frontend_pytorch pipeline", 5, "passes", 48.0, 3 * updates)
-        self.bar("Running MIL default pipeline", 79, "passes", 30.1, 10 * updates)
-        self.bar("Running MIL backend_mlprogram pipeline", 12, "passes", 61.5, 4 * updates)
+        self.bar("Running MIL frontend_pytorch pipeline", 5, "passes", 3 * updates)
+        self.bar("Running MIL default pipeline", 79, "passes", 10 * updates)
+        self.bar("Running MIL backend_mlprogram pipeline", 12, "passes", 4 * updates)
         self.write_package(module)
         if module == "unet" and self.args.chunk_unet:
-            self.out.info("Splitting unet into two chunks")
+            LOG.info("Splitting unet into two chunks")
             self.write_package("unet_chunk1")
             self.write_package("unet_chunk2")
 
@@ -392,19 +391,19 @@ class Conversion:
         path = os.path.join(self.output_folder, f"{self.folder_name}_{module}.mlpackage")
         write_placeholder(path, f"placeholder package for {module}")
         self.packages.append(path)
-        self.out.info(f"Saved {module} into {path}")
+        LOG.info(f"Saved {module} into {path}")
 
     def quantize(self, bits):
-        self.out.info("Quantizing weights")
+        LOG.info("Quantizing weights")
         self.fail_point("quantization")
         for module in requested_modules(self.args):
             if module in COMPRESSIBLE:
                 ops = FRONTEND_OPS[module] // 3
-                self.bar("Running compression pass quantize_weights", ops, "ops", 610.0, 8)
-                self.out.info(f"Compressed {module} to {bits} bits")
+                self.bar("Running compression pass quantize_weights", ops, "ops", 8)
+                LOG.info(f"Compressed {module} to {bits} bits")
 
     def bundle(self):
-        self.out.info("Bundling resources for Brevanto")
+        LOG.info("Bundling resources for Brevanto")
         self.fail_point("bundling")
         os.makedirs(self.resources_folder, exist_ok=True)
         write_placeholder_text(
@@ -425,14 +424,14 @@ class Conversion:
         if conversion_kind(self.args) == "model":  # tokenizer files belong to a full model
             write_placeholder_text(os.path.join(self.resources_folder, "merges.txt"), "#placeholder\n")
             write_placeholder_text(os.path.join(self.resources_folder, "vocab.json"), "{}\n")
-        self.out.info(f"Resources written to {self.resources_folder}")
+        LOG.info(f"Resources written to {self.resources_folder}")
 
     def clean_up(self):
         self.fail_point("clean_up")
         # Only the packages this run wrote: never anything else in -o.
         for path in self.packages:
             shutil.rmtree(path, ignore_errors=True)
-        self.out.info("MLPackages removed")
+        LOG.info("MLPackages removed")
 
 
 def resource_names(module, chunked):
@@ -458,7 +457,7 @@ def long_line_text(size):
 
 def report_failure(out, error):
     out.write(traceback.format_exc())
-    out.record("ERROR", "__main__", f"Conversion failed: {error}")
+    LOG.error(f"Conversion failed: {error}")
 
 
 # ---------------------------------------------------------------- flood and replay
@@ -497,12 +496,8 @@ def flood(out, args, folder_name, count, ends):
         chunks.extend(bars[group % len(bars)][3 - in_group :])  # the last update ends the line
 
     out.write("WARNING:__main__:This is a stand-in converter: it writes placeholder files, not Core ML models\n")
-    write = os.write
-    fd = out.fd
-    for chunk in chunks:
-        write(fd, chunk)
-    for marker in end_markers:
-        out.write(marker)  # waits for the reader, so each end marker is its own read
+    for chunk in chunks + end_markers:
+        out.write(chunk)
     if end_markers:
         folder = os.path.join(args.o, folder_name)
         os.makedirs(folder, exist_ok=True)
@@ -545,7 +540,23 @@ def main():
     parser = build_parser()
     args = parser.parse_args()
     folder_name = resources_folder_name(parser, args)
-    out = Output()
+    try:
+        out = Output(
+            one_write=knob_flag("BREVANTO_STANDIN_ONE_WRITE"),
+            split_seed=knob_count("BREVANTO_STANDIN_SPLIT_WRITES"),
+        )
+    except KnobError as error:
+        sys.stderr.write(f"ERROR:__main__:stand-in converter: {error}\n")
+        return 1
+    sys.stderr = out
+    logging.basicConfig(level=logging.INFO, stream=out)
+    try:
+        return run(args, folder_name, out)
+    finally:
+        out.close()
+
+
+def run(args, folder_name, out):
     try:
         pid_file = os.environ.get("BREVANTO_STANDIN_PID_FILE")
         if pid_file:
@@ -569,7 +580,7 @@ def main():
         sys.stderr.write(f"ERROR:__main__:stand-in converter: {error}\n")
         return 1
 
-    out.warning("This is a stand-in converter: it writes placeholder files, not Core ML models")
+    LOG.warning("This is a stand-in converter: it writes placeholder files, not Core ML models")
     try:
         conversion.run(long_line, ends)
     except BrokenPipeError:

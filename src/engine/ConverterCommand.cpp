@@ -4,8 +4,8 @@
 
 namespace {
 
-using Step = ConverterProcess::Step;
-using ArgumentError = ConverterProcess::ArgumentError;
+using Step = Converter::Step;
+using ArgumentError = Converter::ArgumentError;
 
 // The flags that name where a model or a ControlNet comes from.
 struct OriginFlags {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "engine/ConversionOptions.h"
-#include "engine/ConverterProcess.h"
+#include "engine/ConverterTypes.h"
 #include "engine/LoRAInfo.h"
 
 // Everything a model conversion needs, in the order the command line uses it.
@@ -64,10 +64,10 @@ struct AdapterChoices {
 // cleanUp in step order.
 struct ConverterCommand {
   QStringList arguments;
-  QList<ConverterProcess::Step> steps;
+  QList<Converter::Step> steps;
 };
 
-// Pure builders; they throw ConverterProcess::ArgumentError for a missing
+// Pure builders; they throw Converter::ArgumentError for a missing
 // output location first, then for the origin's missing input.
 ConverterCommand modelCommand(const ModelChoices &choices, bool compressionSupported);
 ConverterCommand controlNetCommand(const ControlNetChoices &choices, bool compressionSupported);

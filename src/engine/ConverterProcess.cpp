@@ -8,11 +8,6 @@
 #include "log/StandardOutputWriter.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QTimer>
-#include <algorithm>
-#include <array>
-#include <functional>
 
 namespace {
 
@@ -20,12 +15,11 @@ using Step = ConverterProcess::Step;
 
 // How long the tool may take to end after a terminate request before it is killed.
 constexpr int terminationGraceMs = 3000;
-
-QRegularExpression lineRegex(const QString &pattern) {
-  // (*ANY): "." and "$" treat every line break, also a lone carriage return, as a break.
-  return QRegularExpression(QStringLiteral("(*ANY)") + pattern,
-                            QRegularExpression::UseUnicodePropertiesOption);
-}
+// Quiet after which a bar redraw still open is shown: shorter than a frame pair,
+// longer than the gap between the pieces of one split write.
+constexpr int heldProgressDelayMs = 25;
+// Quiet after which a line still waiting for its line feed is shown as it stands.
+constexpr int heldTextDelayMs = 1000;
 
 void writeStandardOutputLine(const QString &line) {
   StandardOutputWriter::shared().writeLine(line);
@@ -41,70 +35,24 @@ QString quotedList(const QStringList &arguments) {
   return QLatin1Char('[') + quoted.join(QLatin1String(", ")) + QLatin1Char(']');
 }
 
-// --- Output patterns -------------------------------------------------------
-
-const QRegularExpression &progressPattern() {
-  static const QRegularExpression pattern = lineRegex(QStringLiteral(R"(: *?(\d*)%.*\|(.*))"));
-  return pattern;
-}
-
-// Only these progress bars feed the display; any other bar clears it.
-const std::array<QLatin1StringView, 2> shownProgressLabels{
-    QLatin1StringView("Running MIL"), QLatin1StringView("Running compression pass")};
-
-// The tool's argument-parser complaints go to standard output, not the log.
-const std::array<QLatin1StringView, 2> argumentErrorPrefixes{
-    QLatin1StringView("usage: BrevantoTools"),
-    QLatin1StringView("BrevantoTools: error: unrecognized arguments")};
-
-std::optional<Step> moduleStep(const QString &module) {
-  static const QHash<QString, Step> steps{
-      {QStringLiteral("vae_encoder"), Step::convertVaeEncoder},
-      {QStringLiteral("vae_decoder"), Step::convertVaeDecoder},
-      {QStringLiteral("unet"), Step::convertUnet},
-      {QStringLiteral("text_encoder"), Step::convertTextEncoder},
-      {QStringLiteral("safety_checker"), Step::convertSafetyChecker},
-      {QStringLiteral("controlnet"), Step::convertControlNet},
-  };
-  const auto found = steps.constFind(module);
-  return found == steps.cend() ? std::nullopt : std::optional<Step>(*found);
-}
-
-// A step marker clears the progress and, when it names a known step, moves
-// there; the first marker that matches decides.
-struct StepMarker {
-  QRegularExpression pattern;
-  std::function<std::optional<Step>(const QRegularExpressionMatch &)> stepOf;
-};
-
-std::function<std::optional<Step>(const QRegularExpressionMatch &)> fixed(Step step) {
-  return [step](const QRegularExpressionMatch &) { return std::optional<Step>(step); };
-}
-
-const std::array<StepMarker, 5> &stepMarkers() {
-  static const std::array<StepMarker, 5> markers{{
-      {lineRegex(QStringLiteral(R"(INFO:.*Converting ([^\s]+)$)")),
-       [](const QRegularExpressionMatch &match) { return moduleStep(match.captured(1)); }},
-      {lineRegex(QStringLiteral("INFO:.*Loading embeddings")), fixed(Step::loadEmbeddings)},
-      {lineRegex(QStringLiteral("INFO:.*Quantizing weights")), fixed(Step::compressOutput)},
-      {lineRegex(QStringLiteral("INFO:.*Bundling resources for Brevanto$")), fixed(Step::cleanUp)},
-      {lineRegex(QStringLiteral("INFO:.*MLPackages removed$")), fixed(Step::done)},
-  }};
-  return markers;
-}
-
-template <size_t N>
-bool startsWithAny(const QString &line, const std::array<QLatin1StringView, N> &prefixes) {
-  return std::any_of(prefixes.begin(), prefixes.end(),
-                     [&line](QLatin1StringView prefix) { return line.startsWith(prefix); });
-}
-
 } // namespace
 
 // --- Building a run --------------------------------------------------------
 
 ConverterProcess::ConverterProcess(const ConverterCommand &command, const QString &converterPath)
-    : m_arguments(command.arguments), m_steps(command.steps), m_process(new QProcess(this)) {
+    : m_arguments(command.arguments), m_steps(command.steps), m_process(new QProcess(this)),
+      m_interpreter(Logger::shared(), writeStandardOutputLine) {
+  connect(&m_interpreter, &ConverterOutputInterpreter::currentStepChanged, this,
+          &ConverterProcess::currentStepChanged);
+  connect(&m_interpreter, &ConverterOutputInterpreter::currentProgressChanged, this,
+          &ConverterProcess::currentProgressChanged);
+  m_heldProgressTimer.setSingleShot(true);
+  m_heldProgressTimer.setInterval(heldProgressDelayMs);
+  connect(&m_heldProgressTimer, &QTimer::timeout, &m_interpreter,
+          &ConverterOutputInterpreter::applyHeldProgress);
+  m_heldTextTimer.setSingleShot(true);
+  m_heldTextTimer.setInterval(heldTextDelayMs);
+  connect(&m_heldTextTimer, &QTimer::timeout, &m_interpreter, &ConverterOutputInterpreter::flush);
   writeStandardOutputLine(QStringLiteral("Arguments ") + quotedList(m_arguments));
   m_process->setProgram(converterPath);
   m_process->setArguments(m_arguments);
@@ -166,6 +114,7 @@ void ConverterProcess::start() {
                              .arg(m_process->program(), m_process->errorString()));
   }
   m_launched = true;
+  m_runTime.start();
 }
 
 bool ConverterProcess::isRunning() const {
@@ -180,6 +129,7 @@ void ConverterProcess::terminate() {
   if (!isRunning()) {
     return;
   }
+  m_ending.stopRequested = true;
   m_process->terminate();
   // A tool that ignores the request must still end, or it would hold the output
   // folder and the machine for nothing.
@@ -192,17 +142,18 @@ void ConverterProcess::terminate() {
 
 void ConverterProcess::kill() {
   if (isRunning()) {
+    m_ending.stopRequested = true;
     m_process->kill();
   }
 }
 
 void ConverterProcess::readAvailableOutput() {
-  interpretDecoded(m_decoder.decodePiece(m_process->readAllStandardOutput()));
-}
-
-void ConverterProcess::interpretDecoded(const QString &text) {
-  if (!text.isEmpty()) {
-    handleOutput(text);
+  m_interpreter.feed(m_decoder.decodePiece(m_process->readAllStandardOutput()));
+  if (m_interpreter.holdsProgress()) {
+    m_heldProgressTimer.start();
+  }
+  if (m_interpreter.holdsText()) {
+    m_heldTextTimer.start();
   }
 }
 
@@ -210,117 +161,36 @@ void ConverterProcess::handleProcessFinished() {
   // The end is announced only once everything the tool wrote has been read and
   // interpreted, so the owner judges the run on its final step.
   readAvailableOutput();
-  interpretDecoded(m_decoder.finish());
+  m_interpreter.feed(m_decoder.finish());
+  m_interpreter.flush();
+  m_heldProgressTimer.stop();
+  m_heldTextTimer.stop();
   if (!m_finishedEmitted) {
     m_finishedEmitted = true;
+    recordEnding();
     emit finished();
   }
 }
 
-// --- Interpreting output ---------------------------------------------------
-
-void ConverterProcess::handleOutput(const QString &chunk) {
-  // A bar redrawn in place starts with a bare carriage return.
-  const bool isProgressChunk =
-      chunk.startsWith(QLatin1Char('\r')) && !chunk.startsWith(QLatin1StringView("\r\n"));
-  const QString line = chunk.trimmed();
-  if (isProgressChunk) {
-    handleProgressChunk(line);
+void ConverterProcess::recordEnding() {
+  if (m_process->exitStatus() == QProcess::CrashExit) {
+    // On Unix, QProcess reports the number of the signal that ended the child.
+    m_ending.signal = m_process->exitCode();
   } else {
-    handleOrdinaryChunk(line);
+    m_ending.exitStatus = m_process->exitCode();
   }
-}
-
-void ConverterProcess::handleProgressChunk(const QString &line) {
-  const QRegularExpressionMatch match = progressPattern().match(line);
-  bool percentReads = false;
-  const qint64 percent = match.hasMatch() ? match.captured(1).toLongLong(&percentReads) : 0;
-  if (percentReads) {
-    if (startsWithAny(line, shownProgressLabels)) {
-      setCurrentProgress(StepProgress{line.left(line.indexOf(QLatin1Char(':'))), match.captured(2),
-                                      float(double(percent) / 100.0)});
-    } else {
-      setCurrentProgress(std::nullopt);
-    }
-  }
-  Logger::shared().append(line, LogLevel::progress);
-}
-
-void ConverterProcess::handleOrdinaryChunk(const QString &line) {
-  for (const StepMarker &marker : stepMarkers()) {
-    const QRegularExpressionMatch match = marker.pattern.match(line);
-    if (match.hasMatch()) {
-      setCurrentProgress(std::nullopt);
-      if (const std::optional<Step> step = marker.stepOf(match)) {
-        setCurrentStep(*step);
-      }
-      Logger::shared().log(line);
-      return;
-    }
-  }
-  if (startsWithAny(line, argumentErrorPrefixes)) {
-    writeStandardOutputLine(line);
-    return;
-  }
-  setCurrentProgress(std::nullopt);
-  Logger::shared().log(line);
-}
-
-void ConverterProcess::setCurrentStep(Step step) {
-  if (m_currentStep != step) {
-    m_currentStep = step;
-    emit currentStepChanged();
-  }
-}
-
-void ConverterProcess::setCurrentProgress(std::optional<StepProgress> progress) {
-  if (m_currentProgress != progress) {
-    m_currentProgress = std::move(progress);
-    emit currentProgressChanged();
-  }
+  m_ending.lastError = m_interpreter.lastError();
+  m_ending.durationMs = m_runTime.isValid() ? m_runTime.elapsed() : 0;
 }
 
 // --- Presentation ----------------------------------------------------------
 
-QString ConverterProcess::StepProgress::description() const {
-  return step + QLatin1Char('.') + etaString;
-}
-
 QString ConverterProcess::description(Step step) {
-  switch (step) {
-  case Step::initialize:
-    return QStringLiteral("Initialize");
-  case Step::loadEmbeddings:
-    return QStringLiteral("Load embeddings");
-  case Step::convertVaeEncoder:
-    return QStringLiteral("Convert Encoder");
-  case Step::convertVaeDecoder:
-    return QStringLiteral("Convert Decoder");
-  case Step::convertUnet:
-    return QStringLiteral("Convert Unet");
-  case Step::convertTextEncoder:
-    return QStringLiteral("Convert Text encoder");
-  case Step::convertSafetyChecker:
-    return QStringLiteral("Convert Safety checker");
-  case Step::convertAdapter:
-    return QStringLiteral("Convert T2IAdapter");
-  case Step::convertControlNet:
-    return QStringLiteral("Convert ControlNet");
-  case Step::compressOutput:
-    return QStringLiteral("Compress");
-  case Step::cleanUp:
-    return QStringLiteral("Clean up");
-  case Step::done:
-    return QStringLiteral("Done");
-  }
-  Q_UNREACHABLE();
+  return Converter::description(step);
 }
 
 std::optional<ConverterProcess::Step> ConverterProcess::stepFromValue(int value) {
-  if (value < int(Step::initialize) || value > int(Step::done)) {
-    return std::nullopt;
-  }
-  return Step(value);
+  return Converter::stepFromValue(value);
 }
 
 QString ConverterProcess::stepDescription(int step) {
@@ -337,9 +207,9 @@ QList<int> ConverterProcess::stepValues() const {
 }
 
 double ConverterProcess::progressPercentage() const {
-  return m_currentProgress ? double(m_currentProgress->percentage) : 0.0;
+  return hasProgress() ? double(currentProgress()->percentage) : 0.0;
 }
 
 QString ConverterProcess::progressText() const {
-  return m_currentProgress ? m_currentProgress->description() : QString();
+  return hasProgress() ? currentProgress()->description() : QString();
 }

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
 
+#include "engine/ConverterOutputInterpreter.h"
+#include "engine/ConverterTypes.h"
 #include "engine/Utf8StreamDecoder.h"
 
 struct ConverterCommand;
@@ -31,39 +35,17 @@ class ConverterProcess : public QObject {
   Q_PROPERTY(QString progressText READ progressText NOTIFY currentProgressChanged)
 
 public:
-  // Declaration order is the order of progress.
-  enum class Step {
-    initialize,
-    loadEmbeddings,
-    convertVaeEncoder,
-    convertVaeDecoder,
-    convertUnet,
-    convertTextEncoder,
-    convertSafetyChecker,
-    convertAdapter,
-    convertControlNet,
-    compressOutput,
-    cleanUp,
-    done
-  };
-  Q_ENUM(Step)
+  using Step = Converter::Step;
+  using StepProgress = Converter::StepProgress;
+  using ArgumentError = Converter::ArgumentError;
 
-  // Thrown by value by the builders when a required input is missing.
-  enum class ArgumentError {
-    noOutputLocation,
-    noHuggingfaceIdentifier,
-    noDiffusersLocation,
-    noCheckpointLocation
-  };
-  Q_ENUM(ArgumentError)
-
-  struct StepProgress {
-    QString step;         // the progress line up to its first colon
-    QString etaString;    // everything after the last bar, untrimmed
-    float percentage = 0; // 42% is 0.42; not clamped
-    // "<step>.<etaString>"
-    QString description() const;
-    bool operator==(const StepProgress &other) const = default;
+  // How the tool ended, once finished() has been emitted.
+  struct Ending {
+    bool stopRequested = false; // stop() or kill() asked it to end
+    int exitStatus = 0;         // when it exited by itself
+    int signal = 0;             // when a signal killed it; 0 otherwise
+    QString lastError;          // the last error the tool reported, if any
+    qint64 durationMs = 0;      // from launch to end
   };
 
   // Throw ArgumentError for missing inputs, or ConverterError when the
@@ -78,15 +60,17 @@ public:
 
   const QStringList &arguments() const { return m_arguments; }
   const QList<Step> &steps() const { return m_steps; }
-  Step currentStep() const { return m_currentStep; }
-  const std::optional<StepProgress> &currentProgress() const { return m_currentProgress; }
+  Step currentStep() const { return m_interpreter.currentStep(); }
+  const std::optional<StepProgress> &currentProgress() const {
+    return m_interpreter.currentProgress();
+  }
+  // Valid once finished() has been emitted.
+  const Ending &ending() const { return m_ending; }
 
   // Logs "Starting python converter" and launches the tool; throws
   // ConverterError with the system's description when the launch fails.
   // Does nothing once the tool has been launched.
   void start();
-  // Interprets one decoded chunk of the tool's output (public for tests).
-  void handleOutput(const QString &chunk);
   bool isRunning() const;
   qint64 processId() const;
   // Asks the tool to end and kills it if it is still alive after a grace period.
@@ -98,8 +82,8 @@ public:
   Q_INVOKABLE static QString stepDescription(int step);
 
   QList<int> stepValues() const;
-  int currentStepValue() const { return int(m_currentStep); }
-  bool hasProgress() const { return m_currentProgress.has_value(); }
+  int currentStepValue() const { return int(currentStep()); }
+  bool hasProgress() const { return currentProgress().has_value(); }
   double progressPercentage() const;
   QString progressText() const;
 
@@ -113,21 +97,21 @@ private:
   ConverterProcess(const ConverterCommand &command, const QString &converterPath);
   static std::unique_ptr<ConverterProcess> launchable(const ConverterCommand &command);
 
-  void handleProgressChunk(const QString &line);
-  void handleOrdinaryChunk(const QString &line);
-  void setCurrentStep(Step step);
-  void setCurrentProgress(std::optional<StepProgress> progress);
-
   void readAvailableOutput();
-  void interpretDecoded(const QString &text);
   void handleProcessFinished();
+  void recordEnding();
 
   QStringList m_arguments;
   QList<Step> m_steps;
-  Step m_currentStep = Step::initialize;
-  std::optional<StepProgress> m_currentProgress;
   QProcess *m_process = nullptr;
   Utf8StreamDecoder m_decoder;
+  ConverterOutputInterpreter m_interpreter;
+  // A bar redraw has no end of its own: it is shown once the output pauses.
+  QTimer m_heldProgressTimer;
+  // A line without its line feed yet (a prompt) is shown after a longer pause.
+  QTimer m_heldTextTimer;
+  QElapsedTimer m_runTime;
+  Ending m_ending;
   bool m_launched = false;
   bool m_finishedEmitted = false;
 };

@@ -14,17 +14,17 @@ struct RecordRule {
   LogLevel level;
 };
 
-QRegularExpression lineRegex(const QString &pattern) {
-  // (*ANY): "." stops at every kind of line break, also a lone carriage return.
-  return QRegularExpression(QStringLiteral("(*ANY)") + pattern,
-                            QRegularExpression::UseUnicodePropertiesOption);
+// The record's own prefix: level, colon, logger name (which holds no colon and
+// no white space) and the colon after it. The message's own colons stay.
+QRegularExpression prefixRegex(const QString &level) {
+  return QRegularExpression(QStringLiteral("^") + level + QStringLiteral(R"(:[^:\s]*:)"));
 }
 
 const std::array<RecordRule, 3> &recordRules() {
   static const std::array<RecordRule, 3> rules{{
-      {QLatin1StringView("INFO:"), lineRegex(QStringLiteral("INFO:.*:")), LogLevel::info},
-      {QLatin1StringView("WARNING:"), lineRegex(QStringLiteral("WARNING:.*:")), LogLevel::warning},
-      {QLatin1StringView("ERROR:"), lineRegex(QStringLiteral("ERROR:.*:")), LogLevel::error},
+      {QLatin1StringView("INFO:"), prefixRegex(QStringLiteral("INFO")), LogLevel::info},
+      {QLatin1StringView("WARNING:"), prefixRegex(QStringLiteral("WARNING")), LogLevel::warning},
+      {QLatin1StringView("ERROR:"), prefixRegex(QStringLiteral("ERROR")), LogLevel::error},
   }};
   return rules;
 }
@@ -34,7 +34,7 @@ const std::array<RecordRule, 3> &recordRules() {
 Logger::Logger(QObject *parent) : QObject(parent) {}
 
 Logger &Logger::shared() {
-  static Logger instance; // thread-safe one-time construction
+  static Logger instance(nullptr); // thread-safe one-time construction
   return instance;
 }
 
@@ -44,15 +44,19 @@ Logger *Logger::create(QQmlEngine *, QJSEngine *) {
   return logger;
 }
 
-void Logger::log(const QString &line) {
+LogPiece Logger::classify(const QString &line) {
   for (const RecordRule &rule : recordRules()) {
     if (line.startsWith(rule.prefix)) {
-      QString stripped = line;
-      append(stripped.remove(rule.removal), rule.level);
-      return;
+      QString message = line;
+      return {message.remove(rule.removal), rule.level};
     }
   }
-  append(line, LogLevel::plain);
+  return {line, LogLevel::plain};
+}
+
+void Logger::log(const QString &line) {
+  const LogPiece record = classify(line);
+  append(record.text, record.level);
 }
 
 void Logger::append(const QString &text, LogLevel level) {
@@ -65,11 +69,6 @@ void Logger::append(const QString &text, LogLevel level) {
       replaceLastPiece(std::move(piece));
     } else {
       appendPiece(std::move(piece));
-    }
-    // A read that merged several writes can hold finished records after a bar;
-    // the next progress line must not overwrite them, so it starts a new group.
-    if (text.contains(QLatin1Char('\n'))) {
-      m_progressGroupStart = -1;
     }
   } else {
     m_progressGroupStart = -1;

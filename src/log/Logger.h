@@ -35,11 +35,17 @@ class Logger : public QObject {
   Q_PROPERTY(int pieceCount READ pieceCount NOTIFY changed)
 
 public:
+  // The application uses shared(); tests may keep a log of their own. No
+  // default argument: QML would build its own instance of a default-constructible
+  // singleton instead of calling create().
+  explicit Logger(QObject *parent);
   static Logger &shared();
   static Logger *create(QQmlEngine *, QJSEngine *);
 
   // Classifies a tool record by its prefix, strips the prefix and appends it.
   Q_INVOKABLE void log(const QString &line);
+  // The level of a tool record and its message without the record's prefix.
+  static LogPiece classify(const QString &line);
   Q_INVOKABLE void append(const QString &text, LogLevel level);
   Q_INVOKABLE void clear();
 
@@ -64,7 +70,6 @@ signals:
   void changed();
 
 private:
-  explicit Logger(QObject *parent = nullptr);
   void appendPiece(LogPiece piece);
   void replaceLastPiece(LogPiece piece);
   void echo(const QString &text) const;

@@ -1,6 +1,7 @@
 #include "ConvertControlNetViewModel.h"
 
 #include "engine/ConverterCommand.h"
+#include "engine/ConverterProcess.h"
 
 ConvertControlNetViewModel::ConvertControlNetViewModel(QObject *parent)
     : LocalOriginWorkflow({QStringLiteral("controlnet_huggingface_identifier"),

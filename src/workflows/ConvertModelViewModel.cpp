@@ -1,6 +1,7 @@
 #include "ConvertModelViewModel.h"
 
 #include "engine/ConverterCommand.h"
+#include "engine/ConverterProcess.h"
 
 #include <utility>
 

@@ -1,6 +1,7 @@
 #include "ConvertT2IAdapterViewModel.h"
 
 #include "engine/ConverterCommand.h"
+#include "engine/ConverterProcess.h"
 
 ConvertT2IAdapterViewModel::ConvertT2IAdapterViewModel(QObject *parent)
     : ConversionWorkflow(

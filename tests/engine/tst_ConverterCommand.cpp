@@ -3,8 +3,8 @@
 #include <QTest>
 #include <functional>
 
-using Step = ConverterProcess::Step;
-using ArgumentError = ConverterProcess::ArgumentError;
+using Step = Converter::Step;
+using ArgumentError = Converter::ArgumentError;
 using Steps = QList<Step>;
 using Build = std::function<ConverterCommand()>;
 Q_DECLARE_METATYPE(Build)

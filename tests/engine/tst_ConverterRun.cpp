@@ -1,6 +1,7 @@
 #include "LogLines.h"
 #include "engine/ConverterCommand.h"
 #include "engine/ConverterError.h"
+#include "engine/ConverterProcess.h"
 #include "engine/ExternalTools.h"
 #include "engine/SystemCapabilities.h"
 
@@ -124,6 +125,12 @@ private slots:
     run->start();
     QVERIFY(finished.wait(runTimeoutMs));
     QCOMPARE(run->currentStep(), Step::convertUnet);
+    QCOMPARE(run->ending().exitStatus, 1);
+    QCOMPARE(run->ending().signal, 0);
+    QVERIFY(!run->ending().stopRequested);
+    QCOMPARE(run->ending().lastError,
+             QStringLiteral("Conversion failed: stand-in failure requested at unet "
+                            "(BREVANTO_STANDIN_FAIL_AT)"));
     const QStringList log = logLines();
     QVERIFY2(std::any_of(log.begin(), log.end(),
                          [](const QString &line) { return line.startsWith("error:"); }),
@@ -131,7 +138,8 @@ private slots:
   }
 
   // Bytes split inside a character, malformed bytes and an unfinished
-  // character at the very end all reach the log; finished() comes after all.
+  // character at the very end all reach the log, one piece per record;
+  // finished() comes after all.
   void everyByteIsInterpretedBeforeFinished() {
     QTemporaryDir scratch;
     const QString replay = scratch.filePath("replay");
@@ -139,7 +147,7 @@ private slots:
         writeReplay(replay, {"INFO:x:caf\xC3", "\xA9 ok\n", "bad \xFF\xFE bytes\n", "broken \xC3",
                              "tail\n", "INFO:x:MLPackages removed\n", "end \xE2\x82"}));
     qputenv("BREVANTO_STANDIN_REPLAY", replay.toLocal8Bit());
-    qputenv("BREVANTO_STANDIN_REPLAY_GAP", "0.1");
+    qputenv("BREVANTO_STANDIN_REPLAY_GAP", "0");
 
     const auto run = ConverterProcess::forAdapter(adapterChoices(m_output.path()));
     QStringList logAtFinish;
@@ -149,12 +157,11 @@ private slots:
     QVERIFY(finished.wait(runTimeoutMs));
 
     const QString replacement(QChar::ReplacementCharacter);
-    QCOMPARE(logAtFinish,
-             (QStringList{"info:Starting python converter", "info:caf",
-                          QString::fromUtf8("plain:\xC3\xA9 ok"),
-                          "plain:bad " + replacement + replacement + " bytes", "plain:broken",
-                          "plain:" + replacement + "tail", "info:MLPackages removed", "plain:end",
-                          "plain:" + replacement}));
+    QCOMPARE(logAtFinish, (QStringList{"info:Starting python converter",
+                                       QString::fromUtf8("info:caf\xC3\xA9 ok"),
+                                       "plain:bad " + replacement + replacement + " bytes",
+                                       "plain:broken " + replacement + "tail",
+                                       "info:MLPackages removed", "plain:end " + replacement}));
     QCOMPARE(run->currentStep(), Step::done);
   }
 
@@ -255,6 +262,24 @@ private slots:
     QVERIFY(finished.wait(10000));
     QVERIFY(!run->isRunning());
     QVERIFY(run->currentStep() != Step::done);
+    QVERIFY(run->ending().stopRequested);
+    QCOMPARE(run->ending().signal, ignoresTerminate ? SIGKILL : SIGTERM);
+  }
+
+  // A tool killed from outside (the kernel's out-of-memory killer, say) is
+  // told apart from one that exited, and from one the user stopped.
+  void aToolKilledFromOutsideReportsItsSignal() {
+    qputenv("BREVANTO_STANDIN_DELAY", "1");
+    const auto restoreDelay = qScopeGuard([] { qputenv("BREVANTO_STANDIN_DELAY", "0.001"); });
+    const auto run = ConverterProcess::forModel(modelChoices(m_output.path()));
+    QSignalSpy finished(run.get(), &ConverterProcess::finished);
+    run->start();
+    QTRY_VERIFY_WITH_TIMEOUT(logLines().size() > 1, 10000);
+    QCOMPARE(::kill(pid_t(run->processId()), SIGKILL), 0);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(run->ending().signal, SIGKILL);
+    QVERIFY(!run->ending().stopRequested);
+    QVERIFY(run->ending().durationMs > 0);
   }
 
   void droppingARunStopsItsTool() {

@@ -116,15 +116,23 @@ private slots:
 
     QTest::newRow("info record") << "INFO:converter:Converting unet"
                                  << QStringList{"info|Converting unet\n"};
-    QTest::newRow("removal runs to the last colon")
-        << "WARNING:tool:Low memory: 2 GB left" << QStringList{"warning| 2 GB left\n"};
-    QTest::newRow("error record") << "ERROR:coremltools:Conversion failed"
-                                  << QStringList{"error|Conversion failed\n"};
+    QTest::newRow("the message keeps its own colons")
+        << "WARNING:tool:Low memory: 2 GB left" << QStringList{"warning|Low memory: 2 GB left\n"};
+    QTest::newRow("an error keeps its cause")
+        << "ERROR:__main__:Conversion failed: No space left on device"
+        << QStringList{"error|Conversion failed: No space left on device\n"};
+    QTest::newRow("a URL keeps its scheme")
+        << "INFO:hub:Downloading https://example.org/m.bin"
+        << QStringList{"info|Downloading https://example.org/m.bin\n"};
+    QTest::newRow("dotted logger name")
+        << "WARNING:torch.jit:trace" << QStringList{"warning|trace\n"};
     QTest::newRow("single colon is not removed")
         << "INFO: done" << QStringList{"info|INFO: done\n"};
+    QTest::newRow("no logger name before a later colon")
+        << "INFO: loaded 3 files: a, b" << QStringList{"info|INFO: loaded 3 files: a, b\n"};
     QTest::newRow("bare prefix is kept") << "INFO:" << QStringList{"info|INFO:\n"};
-    QTest::newRow("prefix inside the message goes too")
-        << "INFO:a:x INFO:b:y" << QStringList{"info|y\n"};
+    QTest::newRow("a prefix inside the message stays")
+        << "INFO:a:x INFO:b:y" << QStringList{"info|x INFO:b:y\n"};
     QTest::newRow("record reduced to nothing") << "ERROR:x:" << QStringList{};
     QTest::newRow("unprefixed line")
         << "coremlcompiler not found" << QStringList{"plain|coremlcompiler not found\n"};
@@ -132,18 +140,6 @@ private slots:
         << "info:lower:case" << QStringList{"plain|info:lower:case\n"};
     QTest::newRow("prefix only counts at the start")
         << " INFO:a:b" << QStringList{"plain| INFO:a:b\n"};
-    QTest::newRow("plain line keeps a record further on")
-        << "note\nINFO:a:b" << QStringList{"plain|note\nINFO:a:b\n"};
-    QTest::newRow("each line loses its own match")
-        << "INFO:a:first\nINFO:b:second: part" << QStringList{"info|first\n part\n"};
-    QTest::newRow("only the first line's expression applies")
-        << "WARNING:a:careful\nINFO:b:kept\nWARNING:c:too"
-        << QStringList{"warning|careful\nINFO:b:kept\ntoo\n"};
-    QTest::newRow("lone carriage return breaks the line")
-        << "INFO:a:one\rINFO:b:two" << QStringList{"info|one\rtwo\n"};
-    QTest::newRow("removal stops at a CRLF break")
-        << "INFO:a:one\r\nsecond line: no prefix"
-        << QStringList{"info|one\r\nsecond line: no prefix\n"};
   }
 
   void classifiesRecordByPrefix() {
@@ -186,10 +182,6 @@ private slots:
     QTest::newRow("second group starts after the line that ended the first")
         << QList{progress("P1"), lineB, progress("P2"), progress("P3")}
         << QStringList{"progress|P1\n", "plain|B\n", "progress|P3\n"} << false;
-    QTest::newRow("progress holding finished lines is kept by the next progress line")
-        << QList{progress("P1"), progress("P2\nINFO:m:Converting unet"), progress("P3"),
-                 progress("P4")}
-        << QStringList{"progress|P2\nINFO:m:Converting unet\n", "progress|P4\n"} << false;
     QTest::newRow("empty plain line on a fresh log")
         << QList{appended("", LogLevel::plain)} << QStringList{} << true;
     QTest::newRow("empty records on a fresh log")

@@ -13,8 +13,8 @@ namespace {
 struct ToolRun {
   int exitCode = -1;
   QProcess::ExitStatus exitStatus = QProcess::CrashExit;
-  QList<QByteArray> chunks; // standard output, one entry per read
-  QByteArray standardError;
+  QList<QByteArray> chunks; // standard error, where the tool writes, one entry per read
+  QByteArray standardOutput;
 
   QByteArray output() const { return chunks.join(); }
   QByteArrayList lines() const {
@@ -49,16 +49,16 @@ ToolRun runTool(const QString &name, const QStringList &arguments, const QString
   process.setProcessEnvironment(toolEnvironment(knobs));
   process.setStandardInputFile(QProcess::nullDevice());
   ToolRun run;
-  QObject::connect(&process, &QProcess::readyReadStandardOutput,
-                   [&] { run.chunks.append(process.readAllStandardOutput()); });
+  QObject::connect(&process, &QProcess::readyReadStandardError,
+                   [&] { run.chunks.append(process.readAllStandardError()); });
   process.start(bundled(name), arguments);
   if (!process.waitForFinished(60000)) {
     process.kill();
     process.waitForFinished();
   }
-  if (const QByteArray rest = process.readAllStandardOutput(); !rest.isEmpty())
+  if (const QByteArray rest = process.readAllStandardError(); !rest.isEmpty())
     run.chunks.append(rest);
-  run.standardError = process.readAllStandardError();
+  run.standardOutput = process.readAllStandardOutput();
   run.exitCode = process.exitCode();
   run.exitStatus = process.exitStatus();
   return run;
@@ -168,9 +168,9 @@ private slots:
 
     QCOMPARE(run.exitStatus, QProcess::NormalExit);
     QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.output().isEmpty(), run.output().constData());
-    QVERIFY2(run.standardError.startsWith("usage: BrevantoTools "), run.standardError.constData());
-    const QByteArrayList errorLines = run.standardError.trimmed().split('\n');
+    QVERIFY2(run.standardOutput.isEmpty(), run.standardOutput.constData());
+    QVERIFY2(run.output().startsWith("usage: BrevantoTools "), run.output().constData());
+    const QByteArrayList errorLines = run.output().trimmed().split('\n');
     QCOMPARE(QString::fromUtf8(errorLines.last()), errorLine);
     QVERIFY(!QFileInfo::exists(output));
   }
@@ -317,40 +317,57 @@ private slots:
     const ToolRun run = runTool("BrevantoTools", arguments);
 
     QCOMPARE(run.exitCode, 0);
-    QVERIFY(run.chunks.first().startsWith("WARNING:__main__:This is a stand-in converter"));
-    QVERIFY(run.chunks.first().contains("placeholder files, not Core ML models"));
+    QVERIFY(run.output().startsWith("WARNING:__main__:This is a stand-in converter"));
+    QVERIFY(run.lines().first().contains("placeholder files, not Core ML models"));
     QCOMPARE(stepMarkers(run), markers);
     QCOMPARE(run.lines().last(), QByteArray("INFO:__main__:MLPackages removed"));
   }
 
-  // Each record and each progress update is its own write, and a reader that
-  // keeps up gets each write as its own read: the application's chunk
-  // interpretation depends on it.
-  void writesOneRecordOrProgressUpdatePerRead() {
+  // Records in logging's default format and tqdm bars, all on standard error.
+  void writesRecordsAndBarsLikeTheRealTool() {
     QTemporaryDir temporary;
     const ToolRun run = runTool("BrevantoTools", defaultModelArguments(temporary.path()));
     QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.standardOutput.isEmpty(), run.standardOutput.constData());
 
+    static const QRegularExpression record(QStringLiteral("^(INFO|WARNING|ERROR):[\\w.]+:.+$"));
     static const QRegularExpression progressShape(QStringLiteral(": *?(\\d+)%.*\\|(.*)"));
     QSet<QString> progressLabels;
     int completedBars = 0;
-    for (const QByteArray &chunk : run.chunks) {
-      if (chunk.startsWith('\r')) {
-        QCOMPARE(chunk.count('\r'), 1);
-        QVERIFY2(!chunk.chopped(1).contains('\n'), chunk.constData());
-        const QString text = QString::fromUtf8(chunk).trimmed();
+    for (const QByteArray &line : run.lines()) {
+      const QByteArrayList redraws = line.split('\r');
+      QVERIFY2(redraws.first().isEmpty() || record.match(QString::fromUtf8(line)).hasMatch(),
+               line.constData());
+      for (const QByteArray &redraw : redraws.mid(1)) {
+        const QString text = QString::fromUtf8(redraw).trimmed();
         QVERIFY2(progressShape.match(text).hasMatch(), qPrintable(text));
         progressLabels << text.section(QLatin1Char(':'), 0, 0);
-        completedBars += text.contains(QLatin1String("100%|")) && chunk.endsWith('\n');
-      } else {
-        QVERIFY2(chunk.endsWith('\n') && chunk.count('\n') == 1, chunk.constData());
       }
+      completedBars += redraws.size() > 1 && redraws.last().contains("100%|");
     }
     QVERIFY(progressLabels.contains("Running MIL default pipeline"));
     QVERIFY(progressLabels.contains("Running compression pass quantize_weights"));
     QVERIFY(progressLabels.contains("Converting PyTorch Frontend ==> MIL Ops"));
-    QVERIFY(completedBars >= 4 * 4 + 2); // four bars per module, one per compression
+    QCOMPARE(completedBars, 4 * 4 + 2); // four bars per module, one per compression
     QVERIFY(run.output().contains("\nWARNING:coremltools:"));
+  }
+
+  // The knobs that show a reader both extremes change how the bytes are
+  // written, never which bytes.
+  void writesTheSameBytesInOneWriteOrInPieces() {
+    QTemporaryDir temporary;
+    const QStringList arguments = defaultModelArguments(temporary.path());
+    const ToolRun plain = runTool("BrevantoTools", arguments, {"BREVANTO_STANDIN_FLOOD=30"});
+    const ToolRun oneWrite = runTool("BrevantoTools", arguments,
+                                     {"BREVANTO_STANDIN_FLOOD=30", "BREVANTO_STANDIN_ONE_WRITE=1"});
+    const ToolRun pieces =
+        runTool("BrevantoTools", arguments,
+                {"BREVANTO_STANDIN_FLOOD=30", "BREVANTO_STANDIN_SPLIT_WRITES=7"});
+    QCOMPARE(plain.exitCode, 0);
+    QVERIFY(plain.output().size() < 4096); // small enough for the pipe to take in one write
+    QCOMPARE(oneWrite.output(), plain.output());
+    QCOMPARE(oneWrite.chunks.size(), 1);
+    QCOMPARE(pieces.output(), plain.output());
   }
 
   void failsAtTheRequestedStep_data() {
@@ -435,8 +452,8 @@ private slots:
                                 {"BREVANTO_STANDIN_REPLAY=" + file.fileName()});
 
     QCOMPARE(run.exitCode, 1);
-    QVERIFY(run.output().isEmpty()); // nothing half-replayed
-    QVERIFY(run.standardError.contains("bad.replay"));
+    QVERIFY(!run.output().startsWith("12")); // nothing half-replayed
+    QVERIFY(run.output().contains("bad.replay"));
   }
 
   void floodsTheRequestedNumberOfLines() {
@@ -453,10 +470,8 @@ private slots:
              (QStringList{"Converting vae_encoder", "Converting vae_decoder", "Converting unet",
                           "Converting text_encoder", "Quantizing weights",
                           "Bundling resources for Brevanto", "MLPackages removed"}));
-    // The end markers arrive as their own reads, after all the flood.
-    QCOMPARE(run.chunks.last(), QByteArray("INFO:__main__:MLPackages removed\n"));
-    QCOMPARE(run.chunks.at(run.chunks.size() - 2),
-             QByteArray("INFO:__main__:Bundling resources for Brevanto\n"));
+    QVERIFY(run.output().endsWith("INFO:__main__:Bundling resources for Brevanto\n"
+                                  "INFO:__main__:MLPackages removed\n"));
   }
 
   void endsWithoutMarkersOnRequest() {
@@ -483,7 +498,7 @@ private slots:
     QVERIFY(process.waitForFinished(60000));
 
     QCOMPARE(process.exitCode(), 0);
-    const QByteArrayList lines = process.readAllStandardOutput().split('\n');
+    const QByteArrayList lines = process.readAllStandardError().split('\n');
     QVERIFY(lines.first().startsWith("WARNING:__main__:"));
     QCOMPARE(lines.at(1).size(), 70000);
     QVERIFY(!lines.at(1).contains('\r'));
@@ -507,6 +522,7 @@ private slots:
          ignore ? "BREVANTO_STANDIN_IGNORE_SIGTERM=1" : "BREVANTO_STANDIN_IGNORE_SIGTERM=0"}));
     process.start(bundled("BrevantoTools"), defaultModelArguments(temporary.path()));
     // The first record comes after the knobs are in force.
+    process.setReadChannel(QProcess::StandardError);
     QVERIFY(process.waitForReadyRead(10000));
 
     process.terminate();
@@ -540,11 +556,11 @@ private slots:
     QCOMPARE(run.exitCode, exitCode);
     if (exitCode == 0) {
       static const QRegularExpression versionLine(QStringLiteral("^coremlcompiler-[0-9.]+ .*\n$"));
-      QVERIFY2(versionLine.match(QString::fromUtf8(run.output())).hasMatch(),
-               run.output().constData());
+      QVERIFY2(versionLine.match(QString::fromUtf8(run.standardOutput)).hasMatch(),
+               run.standardOutput.constData());
     } else {
-      QVERIFY(run.output().isEmpty());
-      QVERIFY(run.standardError.startsWith("xcrun: error: "));
+      QVERIFY(run.standardOutput.isEmpty());
+      QVERIFY(run.output().startsWith("xcrun: error: "));
     }
   }
 };

@@ -1,0 +1,298 @@
+#include "engine/ConverterOutputInterpreter.h"
+
+#include "log/Logger.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+using Step = Converter::Step;
+
+QRegularExpression lineRegex(const QString &pattern) {
+  // (*ANY): "." and "$" treat every line break, also a lone carriage return, as a break.
+  return QRegularExpression(QStringLiteral("(*ANY)") + pattern,
+                            QRegularExpression::UseUnicodePropertiesOption);
+}
+
+const QRegularExpression &progressPattern() {
+  static const QRegularExpression pattern = lineRegex(QStringLiteral(R"(: *?(\d*)%.*\|(.*))"));
+  return pattern;
+}
+
+// Only these progress bars feed the display; any other bar clears it.
+const std::array<QLatin1StringView, 2> shownProgressLabels{
+    QLatin1StringView("Running MIL"), QLatin1StringView("Running compression pass")};
+
+const QLatin1StringView usagePrefix("usage: BrevantoTools");
+const QLatin1StringView unrecognizedArgumentsPrefix("BrevantoTools: error: unrecognized arguments");
+const QLatin1StringView argumentErrorPrefix("BrevantoTools: error:");
+const QLatin1StringView tracebackStart("Traceback (most recent call last):");
+// Every step marker is an INFO record; other records skip the marker table.
+const QLatin1StringView markerRecordTag("INFO:");
+
+std::optional<Step> moduleStep(const QString &module) {
+  static const QHash<QString, Step> steps{
+      {QStringLiteral("vae_encoder"), Step::convertVaeEncoder},
+      {QStringLiteral("vae_decoder"), Step::convertVaeDecoder},
+      {QStringLiteral("unet"), Step::convertUnet},
+      {QStringLiteral("text_encoder"), Step::convertTextEncoder},
+      {QStringLiteral("safety_checker"), Step::convertSafetyChecker},
+      {QStringLiteral("controlnet"), Step::convertControlNet},
+  };
+  const auto found = steps.constFind(module);
+  return found == steps.cend() ? std::nullopt : std::optional<Step>(*found);
+}
+
+// A step marker clears the progress and, when it names a known step, moves
+// there; the first marker that matches decides.
+struct StepMarker {
+  QRegularExpression pattern;
+  std::function<std::optional<Step>(const QRegularExpressionMatch &)> stepOf;
+};
+
+std::function<std::optional<Step>(const QRegularExpressionMatch &)> fixed(Step step) {
+  return [step](const QRegularExpressionMatch &) { return std::optional<Step>(step); };
+}
+
+const std::array<StepMarker, 5> &stepMarkers() {
+  static const std::array<StepMarker, 5> markers{{
+      {lineRegex(QStringLiteral(R"(INFO:.*Converting ([^\s]+)$)")),
+       [](const QRegularExpressionMatch &match) { return moduleStep(match.captured(1)); }},
+      {lineRegex(QStringLiteral("INFO:.*Loading embeddings")), fixed(Step::loadEmbeddings)},
+      {lineRegex(QStringLiteral("INFO:.*Quantizing weights")), fixed(Step::compressOutput)},
+      {lineRegex(QStringLiteral("INFO:.*Bundling resources for Brevanto$")), fixed(Step::cleanUp)},
+      {lineRegex(QStringLiteral("INFO:.*MLPackages removed$")), fixed(Step::done)},
+  }};
+  return markers;
+}
+
+// A record written while a bar is still open lands on the bar's line; it
+// starts where a record prefix follows the bar's closing bracket.
+const QRegularExpression &recordAfterBar() {
+  static const QRegularExpression pattern(
+      QStringLiteral(R"(\]\s*\K(?:INFO|WARNING|ERROR|CRITICAL|DEBUG):)"));
+  return pattern;
+}
+
+bool startsIndented(const QString &record) {
+  return !record.isEmpty() && record.front().isSpace();
+}
+
+// Where a part of an over-long record may end without splitting a surrogate pair.
+qsizetype partLength(QStringView text, qsizetype wanted) {
+  return wanted > 0 && text[wanted - 1].isHighSurrogate() ? wanted - 1 : wanted;
+}
+
+} // namespace
+
+ConverterOutputInterpreter::ConverterOutputInterpreter(Logger &logger,
+                                                       DiagnosticWriter writeDiagnostic,
+                                                       QObject *parent)
+    : QObject(parent), m_logger(logger), m_writeDiagnostic(std::move(writeDiagnostic)) {}
+
+// --- Framing ---------------------------------------------------------------
+
+void ConverterOutputInterpreter::feed(QStringView text) {
+  qsizetype position = 0;
+  if (m_heldCarriageReturn && !text.isEmpty()) {
+    m_heldCarriageReturn = false;
+    if (text.front() == QLatin1Char('\n')) {
+      endRecord();
+      position = 1;
+    } else {
+      startProgressRecord();
+    }
+  }
+  while (position < text.size()) {
+    qsizetype lineBreak = position;
+    while (lineBreak < text.size() && text[lineBreak] != QLatin1Char('\n') &&
+           text[lineBreak] != QLatin1Char('\r')) {
+      ++lineBreak;
+    }
+    appendToRecord(text.sliced(position, lineBreak - position));
+    if (lineBreak == text.size()) {
+      return;
+    }
+    if (text[lineBreak] == QLatin1Char('\n')) {
+      endRecord();
+      position = lineBreak + 1;
+    } else if (lineBreak + 1 == text.size()) {
+      m_heldCarriageReturn = true;
+      return;
+    } else if (text[lineBreak + 1] == QLatin1Char('\n')) {
+      endRecord();
+      position = lineBreak + 2;
+    } else {
+      startProgressRecord();
+      position = lineBreak + 1;
+    }
+  }
+}
+
+void ConverterOutputInterpreter::appendToRecord(QStringView text) {
+  if (text.isEmpty()) {
+    return;
+  }
+  if (m_record == Record::none) {
+    m_record = Record::ordinary;
+  }
+  while (m_recordText.size() + text.size() > recordBound) {
+    const qsizetype taken = partLength(text, recordBound - m_recordText.size());
+    m_recordText += text.first(taken);
+    text = text.sliced(taken);
+    if (m_record == Record::progress) {
+      interpretProgressRecord(std::exchange(m_recordText, QString()), true);
+      m_appliedBar.reset();
+    } else {
+      interpret(std::exchange(m_recordText, QString()), m_record);
+    }
+  }
+  m_recordText += text;
+}
+
+void ConverterOutputInterpreter::endRecord() {
+  if (m_record == Record::progress) {
+    interpretProgressRecord(m_recordText, true);
+  } else {
+    // A line feed alone is an empty ordinary record.
+    interpret(m_recordText, Record::ordinary);
+  }
+  m_recordText.clear();
+  m_record = Record::none;
+  m_appliedBar.reset();
+}
+
+void ConverterOutputInterpreter::startProgressRecord() {
+  if (m_record != Record::none) {
+    endRecord();
+  }
+  m_record = Record::progress;
+}
+
+void ConverterOutputInterpreter::applyHeldProgress() {
+  if (holdsProgress()) {
+    interpretProgressRecord(m_recordText, false);
+  }
+}
+
+// A redraw applied while open is not applied twice; a record glued to its
+// bar is interpreted once it has ended.
+void ConverterOutputInterpreter::interpretProgressRecord(const QString &record, bool ended) {
+  const QRegularExpressionMatch glued = record.contains(QLatin1Char(']'))
+                                            ? recordAfterBar().match(record)
+                                            : QRegularExpressionMatch();
+  const QString bar = glued.hasMatch() ? record.left(glued.capturedStart()) : record;
+  if (m_appliedBar != bar) {
+    interpret(bar, Record::progress);
+    m_appliedBar = bar;
+  }
+  if (ended && glued.hasMatch()) {
+    interpret(record.mid(glued.capturedStart()), Record::ordinary);
+  }
+}
+
+void ConverterOutputInterpreter::flush() {
+  m_heldCarriageReturn = false;
+  if (m_record != Record::none) {
+    endRecord();
+  }
+}
+
+// --- Interpreting one record -----------------------------------------------
+
+void ConverterOutputInterpreter::interpret(const QString &record, Record kind) {
+  const QString line = record.trimmed();
+  if (kind == Record::progress) {
+    interpretProgress(line);
+  } else {
+    noteErrorCandidate(record, line);
+    interpretOrdinary(record, line);
+  }
+}
+
+void ConverterOutputInterpreter::interpretProgress(const QString &line) {
+  const QRegularExpressionMatch match = progressPattern().match(line);
+  bool percentReads = false;
+  const qint64 percent = match.hasMatch() ? match.captured(1).toLongLong(&percentReads) : 0;
+  if (percentReads) {
+    const bool shown =
+        std::any_of(shownProgressLabels.begin(), shownProgressLabels.end(),
+                    [&line](QLatin1StringView label) { return line.startsWith(label); });
+    if (shown) {
+      setCurrentProgress(StepProgress{line.left(line.indexOf(QLatin1Char(':'))), match.captured(2),
+                                      float(double(percent) / 100.0)});
+    } else {
+      setCurrentProgress(std::nullopt);
+    }
+  }
+  m_logger.append(line, LogLevel::progress);
+}
+
+void ConverterOutputInterpreter::interpretOrdinary(const QString &record, const QString &line) {
+  if (line.contains(markerRecordTag)) {
+    for (const StepMarker &marker : stepMarkers()) {
+      const QRegularExpressionMatch match = marker.pattern.match(line);
+      if (match.hasMatch()) {
+        setCurrentProgress(std::nullopt);
+        if (const std::optional<Step> step = marker.stepOf(match)) {
+          setCurrentStep(*step);
+        }
+        m_logger.log(line);
+        return;
+      }
+    }
+  }
+  if (isArgumentErrorRecord(record, line)) {
+    m_writeDiagnostic(line);
+    return;
+  }
+  setCurrentProgress(std::nullopt);
+  m_logger.log(line);
+}
+
+// The parser's complaints go to standard output, not the log. Its usage text
+// spans several lines, the later ones indented.
+bool ConverterOutputInterpreter::isArgumentErrorRecord(const QString &record, const QString &line) {
+  if (line.startsWith(usagePrefix)) {
+    m_inUsage = true;
+    return true;
+  }
+  if (m_inUsage && startsIndented(record) && !line.isEmpty()) {
+    return true;
+  }
+  m_inUsage = false;
+  return line.startsWith(unrecognizedArgumentsPrefix);
+}
+
+void ConverterOutputInterpreter::noteErrorCandidate(const QString &record, const QString &line) {
+  if (line.startsWith(QLatin1StringView("ERROR:"))) {
+    const QString message = Logger::classify(line).text;
+    m_lastError = message.trimmed().isEmpty() ? line : message.trimmed();
+  } else if (line.startsWith(argumentErrorPrefix)) {
+    m_lastError = line;
+  } else if (line.startsWith(tracebackStart)) {
+    m_inTraceback = true;
+  } else if (m_inTraceback && !line.isEmpty() && !startsIndented(record)) {
+    // The exception line ends a traceback.
+    m_lastError = line;
+    m_inTraceback = false;
+  }
+}
+
+void ConverterOutputInterpreter::setCurrentStep(Step step) {
+  if (m_currentStep != step) {
+    m_currentStep = step;
+    emit currentStepChanged();
+  }
+}
+
+void ConverterOutputInterpreter::setCurrentProgress(std::optional<StepProgress> progress) {
+  if (m_currentProgress != progress) {
+    m_currentProgress = std::move(progress);
+    emit currentProgressChanged();
+  }
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringView>
+#include <functional>
+#include <optional>
+
+#include "engine/ConverterTypes.h"
+
+class Logger;
+
+// Turns the converter's decoded output into records and interprets each one:
+// step markers move the step, progress bars set the progress, every record is
+// logged, and the tool's argument-parser complaints go to standard output.
+//
+// Reads are not records: a pipe merges and splits the tool's writes at any
+// byte, so the text is cut here. A line feed ends a record ("\r\n" too); a
+// carriage return not followed by a line feed starts a bar redraw. What comes
+// out is the same for every way the same text is split into feed() calls.
+class ConverterOutputInterpreter : public QObject {
+  Q_OBJECT
+
+public:
+  using Step = Converter::Step;
+  using StepProgress = Converter::StepProgress;
+  using DiagnosticWriter = std::function<void(const QString &line)>;
+
+  // A record longer than this many characters is interpreted in parts of this
+  // size, so a tool that never ends its line cannot exhaust memory.
+  static constexpr qsizetype recordBound = qsizetype(1) << 20;
+
+  ConverterOutputInterpreter(Logger &logger, DiagnosticWriter writeDiagnostic,
+                             QObject *parent = nullptr);
+
+  // Interprets every record the text completes and holds the unfinished rest.
+  void feed(QStringView text);
+  // Interprets a bar redraw that is still open as it stands (its end is the
+  // next redraw, which may never come).
+  void applyHeldProgress();
+  // Interprets everything held as it stands: the output ended or went quiet.
+  void flush();
+
+  bool holdsProgress() const { return m_record == Record::progress; }
+  bool holdsText() const { return m_record != Record::none || m_heldCarriageReturn; }
+
+  Step currentStep() const { return m_currentStep; }
+  const std::optional<StepProgress> &currentProgress() const { return m_currentProgress; }
+  // The last error the tool reported (an error record, an argument-parser error,
+  // or the exception line that ends a traceback); empty when it reported none.
+  const QString &lastError() const { return m_lastError; }
+
+signals:
+  void currentStepChanged();
+  void currentProgressChanged();
+
+private:
+  enum class Record { none, ordinary, progress };
+
+  void appendToRecord(QStringView text);
+  void endRecord();
+  void startProgressRecord();
+  void interpret(const QString &record, Record kind);
+  void interpretProgressRecord(const QString &record, bool ended);
+  void interpretProgress(const QString &line);
+  void interpretOrdinary(const QString &record, const QString &line);
+  bool isArgumentErrorRecord(const QString &record, const QString &line);
+  void noteErrorCandidate(const QString &record, const QString &line);
+  void setCurrentStep(Step step);
+  void setCurrentProgress(std::optional<StepProgress> progress);
+
+  Logger &m_logger;
+  DiagnosticWriter m_writeDiagnostic;
+
+  // The record being received and what kind it is.
+  QString m_recordText;
+  Record m_record = Record::none;
+  // The bar of the open redraw as last applied; it is applied again only if it grows.
+  std::optional<QString> m_appliedBar;
+  // A carriage return at the end of the text so far: a line end if a line
+  // feed follows, the start of a redraw otherwise.
+  bool m_heldCarriageReturn = false;
+  // Inside the argument parser's usage block, whose indented lines follow its first.
+  bool m_inUsage = false;
+  bool m_inTraceback = false;
+
+  Step m_currentStep = Step::initialize;
+  std::optional<StepProgress> m_currentProgress;
+  QString m_lastError;
+};
