@@ -2,6 +2,7 @@
 
 #include "SettingsStore.h"
 #include "engine/ExternalTools.h"
+#include "log/Logger.h"
 #include "log/StandardOutputWriter.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,19 @@ void ConversionWorkflow::setShowError(bool show) {
     return;
   setError(QString());
   setIsCoreMLError(false);
+}
+
+void ConversionWorkflow::setShowFailure(bool show) {
+  if (!show)
+    setFailure(QString(), QString());
+}
+
+void ConversionWorkflow::setFailure(const QString &message, const QString &detail) {
+  if (m_failureMessage == message && m_failureDetail == detail)
+    return;
+  m_failureMessage = message;
+  m_failureDetail = detail;
+  emit failureChanged();
 }
 
 void ConversionWorkflow::setShowOutputPicker(bool show) {
@@ -171,6 +185,10 @@ void ConversionWorkflow::start() {
       setError(coreMLCompilerMissingMessage());
       return;
     }
+    if (const QString problem = customSizeProblem(); !problem.isEmpty()) {
+      setError(problem);
+      return;
+    }
     launch(buildProcess());
   } catch (ConverterProcess::ArgumentError error) {
     reportArgumentError(error);
@@ -200,12 +218,19 @@ void ConversionWorkflow::launch(std::unique_ptr<ConverterProcess> run) {
 }
 
 void ConversionWorkflow::runFinished(ConverterProcess *run) {
-  if (run->currentStep() == ConverterProcess::Step::done && !run->isRunning())
+  const RunOutcome outcome = RunOutcome::of(*run);
+  const bool failed = outcome.result == RunOutcome::Result::failed;
+  Logger::shared().append(outcome.closingLine(conversionKind()),
+                          failed ? LogLevel::error : LogLevel::info);
+  if (outcome.result == RunOutcome::Result::succeeded)
     setShowSuccess(true);
+  else if (failed)
+    setFailure(outcome.cause(), outcome.ending.lastError);
   if (run == m_process) {
     m_process = nullptr;
     emit processChanged();
   }
+  emit runEnded(outcome);
   run->deleteLater();
 }
 
@@ -215,6 +240,20 @@ void ConversionWorkflow::stop() {
   ConverterProcess *const stopped = std::exchange(m_process, nullptr);
   stopped->terminate();
   emit processChanged();
+}
+
+// A hand-edited size below the fields' minimum would reach the converter as it
+// stands; the run is refused so the screen and the run never disagree.
+QString ConversionWorkflow::customSizeProblem() const {
+  const auto tooSmall = [](const QString &field, std::optional<qint64> size) {
+    return size && *size < minimumCustomSize() ? tr("%1 must be at least %2; it is %3.")
+                                                     .arg(field)
+                                                     .arg(minimumCustomSize())
+                                                     .arg(*size)
+                                               : QString();
+  };
+  const QString width = tooSmall(tr("Width"), customWidthArgument());
+  return width.isEmpty() ? tooSmall(tr("Height"), customHeightArgument()) : width;
 }
 
 void ConversionWorkflow::reportArgumentError(ConverterProcess::ArgumentError error) {

@@ -10,6 +10,7 @@
 #include "WorkflowSettings.h"
 #include "engine/ConversionOptions.h"
 #include "engine/ConverterProcess.h"
+#include "workflows/RunOutcome.h"
 
 class SettingsStore;
 
@@ -48,6 +49,10 @@ class ConversionWorkflow : public QObject {
   Q_PROPERTY(ConverterProcess *process READ process NOTIFY processChanged)
   Q_PROPERTY(bool showOutputPicker READ showOutputPicker WRITE setShowOutputPicker NOTIFY
                  showOutputPickerChanged)
+  Q_PROPERTY(bool showFailure READ showFailure WRITE setShowFailure NOTIFY failureChanged)
+  Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY failureChanged)
+  Q_PROPERTY(QString failureDetail READ failureDetail NOTIFY failureChanged)
+  Q_PROPERTY(qint64 minimumCustomSize READ minimumCustomSize CONSTANT)
 
   BREVANTO_CONVERSION_SETTINGS(BREVANTO_SETTING_MEMBERS, BREVANTO_LOCATION_MEMBERS,
                                BREVANTO_OPTION_MEMBERS)
@@ -80,6 +85,18 @@ public:
   ConverterProcess *process() const { return m_process; }
   bool showOutputPicker() const { return m_showOutputPicker; }
   void setShowOutputPicker(bool show);
+  // A run that ended without converting and that the user did not stop: why,
+  // and the last error the converter reported (empty when it reported none).
+  bool showFailure() const { return !m_failureMessage.isEmpty(); }
+  // Dismissing clears the failure; raising does nothing.
+  void setShowFailure(bool show);
+  QString failureMessage() const { return m_failureMessage; }
+  QString failureDetail() const { return m_failureDetail; }
+
+  // The smallest custom width or height a conversion accepts.
+  static constexpr qint64 minimumCustomSize() { return 128; }
+  // "Model", "ControlNet" or "T2IAdapter": the kind of conversion, for the log.
+  virtual QString conversionKind() const = 0;
 
   bool usesCpuAndGPU() const { return computeUnits() == ComputeUnits::cpuAndGPU; }
   virtual bool isReady() const = 0;
@@ -110,6 +127,10 @@ signals:
   void showOutputPickerChanged();
   // Re-announces the step or progress of the run in progress.
   void progressChanged();
+  void failureChanged();
+  // Every run that was launched ends with this, once, whatever ended it except
+  // quitting the application.
+  void runEnded(const RunOutcome &outcome);
 
   void isReadyChanged();
   void convertedModelLocationChanged();
@@ -158,6 +179,8 @@ private:
   void runFinished(ConverterProcess *run);
   void reportArgumentError(ConverterProcess::ArgumentError error);
   void reportUnexpectedError(const QString &description);
+  void setFailure(const QString &message, const QString &detail);
+  QString customSizeProblem() const;
   void endEveryRun();
   void destroyRuns();
 
@@ -166,5 +189,7 @@ private:
   bool m_isCoreMLError = false;
   QString m_error;
   bool m_showOutputPicker = false;
+  QString m_failureMessage;
+  QString m_failureDetail;
   ConverterProcess *m_process = nullptr;
 };

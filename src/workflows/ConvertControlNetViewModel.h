@@ -10,6 +10,7 @@ class ConvertControlNetViewModel : public LocalOriginWorkflow {
   QML_ELEMENT
 
 public:
+  QString conversionKind() const override { return QStringLiteral("ControlNet"); }
   explicit ConvertControlNetViewModel(QObject *parent = nullptr);
 
   bool isReady() const override { return hasOriginInput(); }

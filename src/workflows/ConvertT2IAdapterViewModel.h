@@ -9,6 +9,7 @@ class ConvertT2IAdapterViewModel : public ConversionWorkflow {
   QML_ELEMENT
 
 public:
+  QString conversionKind() const override { return QStringLiteral("T2IAdapter"); }
   explicit ConvertT2IAdapterViewModel(QObject *parent = nullptr);
 
   // An identifier of spaces counts as filled.

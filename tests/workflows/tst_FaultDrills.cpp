@@ -99,29 +99,41 @@ private slots:
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<bool>("succeeds");
     QTest::addColumn<QString>("printedBeforeTheFault");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("closing");
 
     // Killed or stopped halfway, or ended without its marker: never a success.
-    QTest::newRow("killed with SIGKILL mid-run") << QByteArrayList{"BREVANTO_STANDIN_DELAY=0.05"}
-                                                 << Fault::killMidRun << false << "Converting unet";
+    QTest::newRow("killed with SIGKILL mid-run")
+        << QByteArrayList{"BREVANTO_STANDIN_DELAY=0.05"} << Fault::killMidRun << false
+        << "Converting unet"
+        << "The converter was killed by signal 9 (SIGKILL). This usually means the system ran "
+           "out of memory: close other applications, or convert fewer modules at once (or turn "
+           "on Chunk Unet)."
+        << "Model conversion failed after ";
     QTest::newRow("exits 0 without the end marker")
         << QByteArrayList{"BREVANTO_STANDIN_NO_END_MARKER=1"} << Fault::none << false
-        << "Converting text_encoder";
+        << "Converting text_encoder"
+        << "The converter ended without finishing the conversion."
+        << "Model conversion failed after ";
     QTest::newRow("ignores SIGTERM when stopped")
         << QByteArrayList{"BREVANTO_STANDIN_DELAY=0.05", "BREVANTO_STANDIN_IGNORE_SIGTERM=1"}
-        << Fault::stopIgnored << false << "Converting unet";
+        << Fault::stopIgnored << false << "Converting unet" << QString()
+        << "Model conversion stopped by the user after ";
     // Huge output, but the tool finishes normally with its marker: a success.
     QTest::newRow("one 20 MB line without a break")
         << QByteArrayList{"BREVANTO_STANDIN_LONG_LINE=" + longLineBytes} << Fault::none << true
-        << "Converting text_encoder";
+        << "Converting text_encoder" << QString() << "Model conversion succeeded in ";
     QTest::newRow("50 MB of output")
         << QByteArrayList{"BREVANTO_STANDIN_FLOOD=" + fiftyMegabyteFlood} << Fault::none << true
-        << "Converting text_encoder";
+        << "Converting text_encoder" << QString() << "Model conversion succeeded in ";
   }
   void drill() {
     QFETCH(QByteArrayList, knobs);
     QFETCH(Fault, fault);
     QFETCH(bool, succeeds);
     QFETCH(QString, printedBeforeTheFault);
+    QFETCH(QString, failure);
+    QFETCH(QString, closing);
     for (const QByteArray &knob : knobs) {
       const qsizetype equals = knob.indexOf('=');
       qputenv(knob.left(equals).constData(), knob.mid(equals + 1));
@@ -145,6 +157,9 @@ private slots:
     QVERIFY(waitUntilBackAtForm(model));
     QCOMPARE(model.showSuccess(), succeeds);
     QCOMPARE(model.error(), QString());
+    QCOMPARE(model.failureMessage(), failure);
+    QVERIFY2(Logger::shared().content().constLast().text.startsWith(closing),
+             qPrintable(Logger::shared().content().constLast().text));
     QVERIFY(logContains(printedBeforeTheFault));
     QCOMPARE(logContains("MLPackages removed"), succeeds);
     QVERIFY(processGone(runPid));

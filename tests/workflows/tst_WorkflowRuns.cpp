@@ -2,6 +2,7 @@
 #include "ConvertModelViewModel.h"
 #include "ConvertT2IAdapterViewModel.h"
 #include "StandInRun.h"
+#include "log/Logger.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,9 +90,87 @@ private slots:
     prepare(adapter, "owner/adapter");
     adapter.start();
     QVERIFY(adapter.process() != nullptr);
+    QSignalSpy ended(&adapter, &ConversionWorkflow::runEnded);
     QTRY_COMPARE_WITH_TIMEOUT(adapter.process(), nullptr, runTimeoutMs);
     QVERIFY(!adapter.showSuccess());
     QCOMPARE(adapter.error(), QString());
+    QVERIFY(adapter.showFailure());
+    QCOMPARE(adapter.failureMessage(), QStringLiteral("The converter exited with status 1."));
+    QCOMPARE(adapter.failureDetail(),
+             QStringLiteral("Conversion failed: stand-in failure requested at t2i_adapter "
+                            "(BREVANTO_STANDIN_FAIL_AT)"));
+    const LogPiece closing = Logger::shared().content().constLast();
+    QCOMPARE(closing.level, LogLevel::error);
+    QVERIFY2(closing.text.startsWith("T2IAdapter conversion failed after ") &&
+                 closing.text.endsWith(": The converter exited with status 1.\n"),
+             qPrintable(closing.text));
+    QCOMPARE(ended.count(), 1);
+
+    adapter.setShowFailure(false);
+    QVERIFY(!adapter.showFailure());
+    QCOMPARE(adapter.failureDetail(), QString());
+  }
+
+  // The converter's argument parser complains on standard error and exits 2:
+  // the failure quotes its error line, which never reaches the log.
+  void anArgumentErrorIsNamed() {
+    QTemporaryDir bundle;
+    QFile script(bundle.filePath("BrevantoTools"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n"
+                 "echo 'usage: BrevantoTools [-h] -o O' >&2\n"
+                 "echo 'BrevantoTools: error: unrecognized arguments: --chunk-unet' >&2\n"
+                 "exit 2\n");
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    ExternalTools::setBundleDirectoryForTesting(bundle.path());
+    ExternalTools::setXcrunPathForTesting(QDir(BREVANTO_TEST_BUNDLE_DIR).filePath("xcrun"));
+    ConvertModelViewModel model;
+    prepare(model, "owner/name");
+
+    model.start();
+    QTRY_COMPARE_WITH_TIMEOUT(model.process(), nullptr, runTimeoutMs);
+    QCOMPARE(model.failureMessage(), QStringLiteral("The converter exited with status 2."));
+    QCOMPARE(model.failureDetail(),
+             QStringLiteral("BrevantoTools: error: unrecognized arguments: --chunk-unet"));
+    QVERIFY(!Logger::shared().plainText().contains("unrecognized arguments"));
+  }
+
+  void aStoppedRunRaisesNothingAndSaysSoInTheLog() {
+    qputenv("BREVANTO_STANDIN_DELAY", slowDelay);
+    ConvertControlNetViewModel controlNet;
+    prepare(controlNet, "owner/net");
+    controlNet.start();
+    QTRY_VERIFY_WITH_TIMEOUT(isConverting(controlNet), runTimeoutMs);
+    QSignalSpy ended(&controlNet, &ConversionWorkflow::runEnded);
+    controlNet.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, stopTimeoutMs);
+    QVERIFY(!controlNet.showFailure());
+    QVERIFY(!controlNet.showSuccess());
+    const LogPiece closing = Logger::shared().content().constLast();
+    QCOMPARE(closing.level, LogLevel::info);
+    QVERIFY2(closing.text.startsWith("ControlNet conversion stopped by the user after "),
+             qPrintable(closing.text));
+  }
+
+  // A size below the fields' minimum, written into the settings by hand, never
+  // reaches the converter.
+  void aCustomSizeBelowTheMinimumIsRefused() {
+    ConvertModelViewModel model;
+    prepare(model, "owner/name");
+    model.setComputeUnits(ComputeUnits::cpuAndGPU);
+    model.setOutputSize(OutputSize::custom);
+    model.setCustomWidth(512);
+    model.setCustomHeight(0);
+    model.start();
+    QCOMPARE(model.process(), nullptr);
+    QCOMPARE(model.error(), QStringLiteral("Height must be at least 128; it is 0."));
+    model.setShowError(false);
+
+    model.setCustomHeight(128);
+    model.start();
+    QVERIFY(model.process() != nullptr);
+    QVERIFY(model.process()->arguments().contains("--output-h"));
   }
 
   void stopEndsTheConverter_data() {
