@@ -42,6 +42,27 @@ ApplicationWindow {
         }
     }
 
+    // Shown once when settings cannot be saved; the application goes on with the
+    // values in memory.
+    header: Frame {
+        objectName: "storageProblemBanner"
+        visible: SettingsStore.storageProblem !== ""
+        RowLayout {
+            anchors.fill: parent
+            Label {
+                objectName: "storageProblemText"
+                Layout.fillWidth: true
+                text: SettingsStore.storageProblem
+                wrapMode: Text.Wrap
+            }
+            Button {
+                objectName: "dismissStorageProblemButton"
+                text: qsTr("Dismiss")
+                onClicked: SettingsStore.dismissStorageProblem()
+            }
+        }
+    }
+
     // Ctrl+1 to Ctrl+4 select the panels in sidebar order, so the keyboard reaches
     // every screen even while the sidebar is hidden.
     Instantiator {

@@ -178,6 +178,8 @@ bool ConversionWorkflow::announceSetting(const QString &key) {
 void ConversionWorkflow::start() {
   if (m_process)
     return;
+  // What another process wrote reaches the screen before the run reads it.
+  settings().flush();
   try {
     if (!ExternalTools::probeCoreMLCompiler()) {
       // The flag comes first so an observer of the error already sees it.

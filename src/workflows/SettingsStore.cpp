@@ -1,6 +1,13 @@
 #include "SettingsStore.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QQmlEngine>
 #include <QStringList>
+
+using namespace std::chrono_literals;
 
 namespace {
 const QString organization = QStringLiteral("Brevanto");
@@ -25,6 +32,9 @@ bool isNumber(const QVariant &value) {
 bool isUsableLocation(const QUrl &url) {
   return url.isValid() && url.isLocalFile() && !url.toLocalFile().isEmpty();
 }
+
+// Other writers replace the file in steps; one read once they have settled.
+constexpr auto settleTime = 100ms;
 } // namespace
 
 SettingsStore &SettingsStore::shared() {
@@ -32,8 +42,40 @@ SettingsStore &SettingsStore::shared() {
   return store;
 }
 
+SettingsStore *SettingsStore::create(QQmlEngine *, QJSEngine *) {
+  SettingsStore *store = &shared();
+  QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
+  return store;
+}
+
 SettingsStore::SettingsStore()
-    : m_settings(QSettings::NativeFormat, QSettings::UserScope, organization, application) {}
+    : m_settings(QSettings::NativeFormat, QSettings::UserScope, organization, application),
+      m_announced(storedTexts()) {
+  m_writeTimer.setSingleShot(true);
+  m_writeTimer.setInterval(writeInterval);
+  connect(&m_writeTimer, &QTimer::timeout, this, [this] { synchronize(0ms); });
+  m_readTimer.setSingleShot(true);
+  m_readTimer.setInterval(settleTime);
+  connect(&m_readTimer, &QTimer::timeout, this, [this] { synchronize(0ms); });
+  const auto readSoon = [this] { m_readTimer.start(); };
+  connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, readSoon);
+  connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, readSoon);
+  // Said at start, not after the user's first change is lost.
+  if (!m_settings.isWritable())
+    reportStorageProblem();
+  watchFile();
+  // Runs while the event loop's machinery still exists, unlike a static destructor.
+  qAddPostRoutine([] {
+    SettingsStore &store = shared();
+    store.flush();
+    store.m_readTimer.stop();
+    const QStringList watched = store.m_watcher.files() + store.m_watcher.directories();
+    if (!watched.isEmpty())
+      store.m_watcher.removePaths(watched);
+  });
+  if (QCoreApplication *application = QCoreApplication::instance())
+    connect(application, &QCoreApplication::aboutToQuit, this, &SettingsStore::flush);
+}
 
 // The text-based native formats hand every value back as text, so a value is
 // recognised by whether its text reads as the expected kind.
@@ -119,18 +161,108 @@ void SettingsStore::setLocation(const QString &key, const std::optional<QUrl> &v
 }
 
 void SettingsStore::store(const QString &key, const QVariant &value) {
-  if (value.isValid())
+  if (value.isValid()) {
     m_settings.setValue(key, value);
-  else
+    m_announced.insert(key, value.toString());
+  } else {
     m_settings.remove(key);
-  m_settings.sync();
+    m_announced.remove(key);
+  }
+  m_writePending = true;
+  // Not restarted by later writes, so steady typing still saves a few times a second.
+  if (!m_writeTimer.isActive())
+    m_writeTimer.start();
   emit valueChanged(key);
 }
 
+void SettingsStore::flush() {
+  synchronize(staleLockAge + 100ms);
+}
+
+void SettingsStore::synchronize(std::chrono::milliseconds lockWait) {
+  m_writeTimer.stop();
+  if (m_writePending && !clearStaleLock(lockWait)) {
+    m_writeTimer.start(); // a live writer holds the file: try again shortly
+    return;
+  }
+  m_settings.sync();
+  m_writePending = false;
+  if (m_settings.status() != QSettings::NoError)
+    reportStorageProblem();
+  announceChangedKeys();
+  watchFile();
+}
+
+// QSettings waits on another writer's lock until it is 30 s old, with the window
+// frozen meanwhile. A lock taken here with a shorter stale age removes a lock left
+// over by a writer that is gone; it is released at once for QSettings to take.
+bool SettingsStore::clearStaleLock(std::chrono::milliseconds lockWait) const {
+  QLockFile lock(fileName() + QStringLiteral(".lock"));
+  lock.setStaleLockTime(staleLockAge);
+  if (lock.tryLock(lockWait)) {
+    lock.unlock();
+    return true;
+  }
+  // Only a lock held by someone else is worth waiting for; QSettings reports
+  // a folder it cannot write.
+  return lock.error() != QLockFile::LockFailedError;
+}
+
+QMap<QString, QString> SettingsStore::storedTexts() const {
+  QMap<QString, QString> texts;
+  for (const QString &key : m_settings.allKeys())
+    texts.insert(key, m_settings.value(key).toString());
+  return texts;
+}
+
+void SettingsStore::announceChangedKeys() {
+  const QMap<QString, QString> stored = storedTexts();
+  QStringList changed;
+  for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+    const auto announced = m_announced.constFind(it.key());
+    if (announced == m_announced.cend() || *announced != it.value())
+      changed.append(it.key());
+  }
+  for (auto it = m_announced.cbegin(); it != m_announced.cend(); ++it) {
+    if (!stored.contains(it.key()))
+      changed.append(it.key());
+  }
+  m_announced = stored;
+  for (const QString &key : changed)
+    emit valueChanged(key);
+}
+
+// A file replaced by renaming another onto it is a new file that the watcher
+// no longer follows, so every read arms the watch again.
+void SettingsStore::watchFile() {
+  const QString file = fileName();
+  const QString folder = QFileInfo(file).absolutePath();
+  if (QFileInfo::exists(file) && !m_watcher.files().contains(file))
+    m_watcher.addPath(file);
+  if (QFileInfo(folder).isDir() && !m_watcher.directories().contains(folder))
+    m_watcher.addPath(folder);
+}
+
+void SettingsStore::reportStorageProblem() {
+  if (m_storageProblemReported)
+    return;
+  m_storageProblemReported = true;
+  m_storageProblem = tr("Settings cannot be saved to %1. Your changes apply until you quit.")
+                         .arg(QDir::toNativeSeparators(fileName()));
+  emit storageProblemChanged();
+}
+
+void SettingsStore::dismissStorageProblem() {
+  if (m_storageProblem.isEmpty())
+    return;
+  m_storageProblem.clear();
+  emit storageProblemChanged();
+}
+
 void SettingsStore::clearForTesting() {
-  const QStringList keys = m_settings.allKeys();
   m_settings.clear();
   m_settings.sync();
-  for (const QString &key : keys)
-    emit valueChanged(key);
+  m_writeTimer.stop();
+  m_writePending = false;
+  announceChangedKeys();
 }

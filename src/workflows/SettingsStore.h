@@ -1,20 +1,41 @@
 #pragma once
 
+#include <QFileSystemWatcher>
+#include <QMap>
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <optional>
 
-// The per-user settings shared by the three workflows. Every write is stored at
-// once and announced by key, so a value written by one workflow refreshes the
-// others. A stored value of the wrong kind reads as the caller's default and is
-// left in place until the setting is written again.
+class QQmlEngine;
+class QJSEngine;
+
+// The per-user settings shared by the three workflows. A write takes effect in
+// memory at once and is announced by key, so a value written by one workflow
+// refreshes the others; writes reach the file a few times a second at most, and
+// always on quit and before a run. Changes of the file by other processes are
+// read back and announced key by key, so screens show what a run would use. A
+// stored value of the wrong kind reads as the caller's default and is left in
+// place until the setting is written again.
 class SettingsStore : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  // Why changes cannot be saved; empty while they can, or once dismissed.
+  Q_PROPERTY(QString storageProblem READ storageProblem NOTIFY storageProblemChanged)
 
 public:
   static SettingsStore &shared();
+  static SettingsStore *create(QQmlEngine *, QJSEngine *);
+
+  // At most this often the file is written while values keep changing.
+  static constexpr std::chrono::milliseconds writeInterval{250};
+  // A lock file older than this is left over by a writer that is gone.
+  static constexpr std::chrono::milliseconds staleLockAge{1000};
 
   QString string(const QString &key, const QString &defaultValue) const;
   qint64 integer(const QString &key, qint64 defaultValue) const;
@@ -28,6 +49,13 @@ public:
   // An absent location, or anything but a file URL, removes the key.
   void setLocation(const QString &key, const std::optional<QUrl> &value);
 
+  // Writes what changed and reads what others changed, waiting at most
+  // staleLockAge for another writer's lock.
+  void flush();
+
+  QString storageProblem() const { return m_storageProblem; }
+  Q_INVOKABLE void dismissStorageProblem();
+
   // Where the store lives; tests read the file directly.
   QString fileName() const { return m_settings.fileName(); }
   // Removes every key and announces each one, so a test starts from defaults.
@@ -35,6 +63,7 @@ public:
 
 signals:
   void valueChanged(const QString &key);
+  void storageProblemChanged();
 
 private:
   SettingsStore();
@@ -44,5 +73,20 @@ private:
   std::optional<bool> storedBoolean(const QString &key) const;
   void store(const QString &key, const QVariant &value);
 
+  void synchronize(std::chrono::milliseconds lockWait);
+  bool clearStaleLock(std::chrono::milliseconds lockWait) const;
+  void announceChangedKeys();
+  QMap<QString, QString> storedTexts() const;
+  void watchFile();
+  void reportStorageProblem();
+
   QSettings m_settings;
+  // Every key's value as text, as last announced.
+  QMap<QString, QString> m_announced;
+  QTimer m_writeTimer;
+  QTimer m_readTimer;
+  QFileSystemWatcher m_watcher;
+  QString m_storageProblem;
+  bool m_writePending = false;
+  bool m_storageProblemReported = false;
 };

@@ -185,6 +185,18 @@ class AppSession:
         """The window's pixels in a rectangle, as raw bytes."""
         return window.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF).data
 
+    def settled_pixels(self, window, x, y, width, height, timeout=20):
+        """The rectangle's pixels once drawn and unchanged for half a second; None
+        if that never happens."""
+        last = [None]
+
+        def unchanged():
+            now = self.pixels(window, x, y, width, height)
+            settled = now == last[0] and any(now)
+            last[0] = now
+            return now if settled else None
+        return wait_until(unchanged, timeout, interval=0.5)
+
     def screenshot(self, window, path):
         subprocess.run(["import", "-window", str(window.id), str(path)], check=True)
 

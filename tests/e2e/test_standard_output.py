@@ -4,7 +4,6 @@ import array
 import fcntl
 import os
 import termios
-import time
 import unittest
 
 from appdriver import CLOSED, AppSession, converters_of, run_tests, wait_until
@@ -60,10 +59,9 @@ class StandardOutputTest(unittest.TestCase):
                 self.assertTrue(wait_until(lambda: unread_bytes(reader) >= PIPE_FULL, 30),
                                 "standard output never filled: %d bytes" % unread_bytes(reader))
                 self.assertTrue(converters_of(app.process.pid), "the run ended too early")
-                model_panel = app.pixels(window, *SIDEBAR_ROWS)
-                time.sleep(0.5)
-                self.assertEqual(app.pixels(window, *SIDEBAR_ROWS), model_panel,
-                                 "the sidebar changes by itself; it cannot show a panel switch")
+                model_panel = app.settled_pixels(window, *SIDEBAR_ROWS)
+                self.assertIsNotNone(model_panel,
+                                     "the sidebar never settled; it cannot show a panel switch")
 
                 app.key(window, "ctrl+4")
                 self.assertTrue(

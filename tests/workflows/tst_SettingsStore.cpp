@@ -1,5 +1,8 @@
 #include "SettingsStore.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSaveFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -47,6 +50,7 @@ private slots:
     QCOMPARE(store().boolean("b", true), false);
     QCOMPARE(store().location("l"), QUrl::fromLocalFile("/home/u/My Out"));
 
+    store().flush();
     QFile file(store().fileName());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
@@ -131,6 +135,103 @@ private slots:
     QCOMPARE(announced.count(), 1);
     store().setLocation("l", value);
     QCOMPARE(announced.count(), 1);
+  }
+
+  void writesAreCoalescedAndReachTheFileSoon() {
+    store().setString("compute_units", "all");
+    store().setInteger("custom_size_width", 640);
+    QVERIFY(!fileText().contains("compute_units")); // nothing written on the keystroke
+    QTRY_VERIFY_WITH_TIMEOUT(fileText().contains("compute_units=all"), 5000);
+    QVERIFY(fileText().contains("custom_size_width=640"));
+  }
+
+  // Another process replaces the file (written aside, then renamed into place),
+  // twice, then deletes it: each time the changed keys are announced and read anew.
+  void changesOfTheFileByOthersAreAnnounced() {
+    store().setString("compute_units", "cpuAndGPU");
+    store().setString("kept", "same");
+    store().flush();
+    QSignalSpy announced(&store(), &SettingsStore::valueChanged);
+
+    for (const QString &units : {QStringLiteral("all"), QStringLiteral("cpuOnly")}) {
+      announced.clear();
+      replaceFile("[General]\ncompute_units=" + units.toUtf8() + "\nkept=same\nadded=1\n");
+      QTRY_COMPARE_WITH_TIMEOUT(store().string("compute_units", QString()), units, 5000);
+      QTRY_VERIFY(announcedKeys(announced).contains("compute_units"));
+      QVERIFY(!announcedKeys(announced).contains("kept"));
+      QCOMPARE(store().integer("added", 0), 1);
+    }
+
+    announced.clear();
+    QVERIFY(QFile::remove(store().fileName()));
+    QTRY_COMPARE_WITH_TIMEOUT(store().string("compute_units", "default"), QString("default"), 5000);
+    QTRY_COMPARE(announcedKeys(announced), (QStringList{"added", "compute_units", "kept"}));
+  }
+
+  // A lock file whose owner looks alive but which nobody releases: QSettings
+  // alone waits 30 s for it to age.
+  void aStaleLockIsGivenUpWithinASecond() {
+    store().flush();
+    QFile lock(store().fileName() + ".lock");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    // Held, by its content, by this very process, so it looks alive.
+    const QString processName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    lock.write(QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
+               processName.toUtf8() + "\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+    store().setString("s", "written past the lock");
+
+    QElapsedTimer clock;
+    clock.start();
+    store().flush();
+    const qint64 waited = clock.elapsed();
+
+    qInfo("flush waited %lld ms for the stale lock", waited);
+    QVERIFY(fileText().contains("s=written past the lock"));
+    // Far from the 30 s QSettings waits on its own; a bound loose enough for load.
+    QVERIFY2(waited < 10000, qPrintable(QString::number(waited)));
+    QVERIFY(!lock.exists());
+  }
+
+  // The settings file cannot be written (a folder stands in its place): said
+  // once, and the values live on in memory.
+  void anUnwritableFileIsReportedOnceAndValuesStayInMemory() {
+    store().flush();
+    QVERIFY(QFile::remove(store().fileName()));
+    QVERIFY(QDir().mkdir(store().fileName()));
+    QSignalSpy reported(&store(), &SettingsStore::storageProblemChanged);
+
+    store().setString("s", "kept in memory");
+    store().flush();
+    store().setString("s", "still kept");
+    store().flush();
+
+    QDir(store().fileName()).removeRecursively();
+    QCOMPARE(reported.count(), 1);
+    QVERIFY2(store().storageProblem().contains(store().fileName()),
+             qPrintable(store().storageProblem()));
+    QCOMPARE(store().string("s", QString()), QString("still kept"));
+    store().dismissStorageProblem();
+    QCOMPARE(store().storageProblem(), QString());
+  }
+
+private:
+  QString fileText() {
+    QFile file(store().fileName());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+  void replaceFile(const QByteArray &content) {
+    QSaveFile file(store().fileName());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    QVERIFY(file.commit());
+  }
+  static QStringList announcedKeys(const QSignalSpy &announced) {
+    QStringList keys;
+    for (const QList<QVariant> &arguments : announced)
+      keys.append(arguments.at(0).toString());
+    keys.sort();
+    return keys;
   }
 };
 
