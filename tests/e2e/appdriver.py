@@ -31,8 +31,11 @@ def wait_until(predicate, timeout, interval=0.1):
     return predicate()
 
 
-def converter_pids():
-    """PIDs of every stand-in converter process still alive on this machine."""
+def converter_pids(bundle_dir=None):
+    """PIDs of every stand-in converter process still alive on this machine, or
+    only of those started from the given bundle (other checkouts run tests too)."""
+    suffix = (str(Path(bundle_dir).resolve()) + "/BrevantoTools").encode() if bundle_dir \
+        else b"/BrevantoTools"
     pids = []
     for entry in Path("/proc").iterdir():
         if not entry.name.isdigit():
@@ -41,7 +44,7 @@ def converter_pids():
             cmdline = (entry / "cmdline").read_bytes().split(b"\0")
         except OSError:
             continue
-        if any(part.endswith(b"/BrevantoTools") for part in cmdline[:2]):
+        if any(part.endswith(suffix) for part in cmdline[:2]):
             pids.append(int(entry.name))
     return pids
 

@@ -33,7 +33,7 @@ class ConversionTest(unittest.TestCase):
             self.assertIn("Starting python converter", out)
             self.assertIn("Converting unet", out)
             self.assertLess(out.index("Converting unet"), out.index("MLPackages removed"))
-            self.assertTrue(wait_until(lambda: not converter_pids(), 10))
+            self.assertTrue(wait_until(lambda: not converter_pids(BUNDLE), 10))
 
     def test_stop_shortcut_halfway_leaves_no_converter(self):
         with self.session("0.05") as app:
@@ -41,10 +41,10 @@ class ConversionTest(unittest.TestCase):
             self.assertIsNotNone(window, app.stdout)
             app.key(window, "ctrl+g")
             self.assertTrue(wait_until(lambda: "Converting unet" in app.stdout, 60), app.stdout)
-            self.assertTrue(converter_pids(), "the converter should be running")
+            self.assertTrue(converter_pids(BUNDLE), "the converter should be running")
 
             app.key(window, "ctrl+period")
-            self.assertTrue(wait_until(lambda: not converter_pids(), 15),
+            self.assertTrue(wait_until(lambda: not converter_pids(BUNDLE), 15),
                             "a converter process is left after stop")
             self.assertNotIn("MLPackages removed", app.stdout)
             self.assertIsNone(app.process.poll(), "the application should keep running")

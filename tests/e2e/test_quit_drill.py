@@ -55,8 +55,8 @@ class QuitDrillTest(unittest.TestCase):
                             "quitting waited for the converters instead of killing them")
             self.assertEqual([pid for pid in running if alive(pid)], [],
                              "a converter outlived the application")
-            self.assertTrue(wait_until(lambda: not converter_pids(), 5),
-                            "converter processes are left: %s" % converter_pids())
+            self.assertTrue(wait_until(lambda: not converter_pids(BUNDLE), 5),
+                            "converter processes are left: %s" % converter_pids(BUNDLE))
 
 
 if __name__ == "__main__":
