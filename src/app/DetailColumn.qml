@@ -9,6 +9,8 @@ Item {
     id: detail
 
     property string selection: "model"
+    // A screen asks for another panel (the failure alert's "Show Log").
+    signal panelRequested(string panel)
     readonly property alias modelConverter: modelConverter
     readonly property alias adapterConverter: adapterConverter
     readonly property alias controlNetConverter: controlNetConverter
@@ -25,6 +27,12 @@ Item {
         id: screenLoader
         objectName: "screenLoader"
         anchors.fill: parent
+    }
+
+    Connections {
+        target: screenLoader.item
+        ignoreUnknownSignals: true
+        function onShowLogRequested() { detail.panelRequested("log") }
     }
 
     function showScreen() {

@@ -99,6 +99,7 @@ ApplicationWindow {
             SplitView.fillWidth: true
             SplitView.minimumWidth: 400
             selection: window.selection
+            onPanelRequested: panel => window.selection = panel
         }
     }
 }

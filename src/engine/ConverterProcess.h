@@ -28,6 +28,7 @@ class ConverterProcess : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("A conversion run is built by its workflow")
+  Q_PROPERTY(QStringList arguments READ arguments CONSTANT)
   Q_PROPERTY(QList<int> steps READ stepValues CONSTANT)
   Q_PROPERTY(int currentStep READ currentStepValue NOTIFY currentStepChanged)
   Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY currentProgressChanged)

@@ -6,9 +6,12 @@ import Brevanto.Backend
 
 // The frame every conversion screen shares: its header with the conversion
 // toolbar, the form or (while a run is in progress) the list of its steps,
-// and the error and success alerts.
+// and the error, failure and success alerts.
 Page {
     id: screen
+
+    // "Show Log" in the failure alert: the shell selects the Log panel.
+    signal showLogRequested()
 
     property ConversionWorkflow model
     property string successMessage
@@ -88,6 +91,58 @@ Page {
                     text: "OK"
                     highlighted: true
                     onClicked: screen.model.showError = false
+                }
+            }
+        }
+    }
+
+    LazyLoader {
+        objectName: "failureDialogLoader"
+        wanted: screen.model.showFailure
+        sourceComponent: Dialog {
+            objectName: "failureDialog"
+            width: Math.min(480, screen.width - 40)
+            title: qsTr("Conversion failed")
+            modal: true
+            anchors.centerIn: Overlay.overlay
+            visible: screen.model.showFailure
+            closePolicy: Popup.CloseOnEscape
+            onClosed: screen.model.showFailure = false
+
+            contentItem: ColumnLayout {
+                spacing: 12
+
+                Label {
+                    objectName: "failureMessage"
+                    Layout.fillWidth: true
+                    text: screen.model.failureMessage
+                    wrapMode: Text.Wrap
+                }
+                // The converter's own words, whole, for a search or a bug report.
+                TextArea {
+                    objectName: "failureDetail"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: screen.model.failureDetail
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    font.family: "monospace"
+                    Accessible.name: qsTr("Converter error")
+                }
+            }
+
+            footer: DialogFooter {
+                Button {
+                    objectName: "showLogButton"
+                    text: qsTr("Show Log")
+                    onClicked: { screen.model.showFailure = false; screen.showLogRequested() }
+                }
+                Button {
+                    objectName: "failureOkButton"
+                    text: qsTr("OK")
+                    highlighted: true
+                    onClicked: screen.model.showFailure = false
                 }
             }
         }

@@ -13,6 +13,13 @@ RowLayout {
 
     spacing: 6
 
+    // A number still being typed is committed (and brought within its field's
+    // bounds) before the run is built from it: taking the focus commits it.
+    function startConversion() {
+        startButton.forceActiveFocus()
+        toolbar.workflow.start()
+    }
+
     DestinationToolbarButton {
         visible: !toolbar.running
         outputLocation: toolbar.workflow.outputLocation
@@ -26,7 +33,7 @@ RowLayout {
         enabled: toolbar.workflow.isReady
         symbol: "play.fill"
         toolTip: "Start conversion"
-        onClicked: toolbar.workflow.start()
+        onClicked: toolbar.startConversion()
     }
 
     IconButton {
@@ -43,7 +50,7 @@ RowLayout {
         objectName: "startShortcut"
         sequence: "Ctrl+G"
         enabled: startButton.visible && startButton.enabled
-        onActivated: toolbar.workflow.start()
+        onActivated: toolbar.startConversion()
     }
     Shortcut {
         objectName: "stopShortcut"

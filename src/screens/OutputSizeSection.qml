@@ -38,7 +38,7 @@ FormSection {
                 label: "Width"
                 value: section.workflow.customWidth
                 step: Number(64)
-                minValue: 128
+                minValue: section.workflow.minimumCustomSize
                 onValueModified: newValue => section.workflow.customWidth = newValue
             }
             LabeledIntegerField {
@@ -46,7 +46,7 @@ FormSection {
                 label: "Height"
                 value: section.workflow.customHeight
                 step: Number(64)
-                minValue: 128
+                minValue: section.workflow.minimumCustomSize
                 onValueModified: newValue => section.workflow.customHeight = newValue
             }
         }

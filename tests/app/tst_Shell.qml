@@ -100,6 +100,24 @@ TestCase {
         tryVerify(() => findChild(detail.currentScreen, "startButton"))
     }
 
+    function test_showLogInTheFailureAlertSelectsTheLog() {
+        const window = openWindow()
+        const detail = child(window, "detailColumn")
+        const converter = detail.modelConverter
+        converter.outputLocation = testSupport.temporaryFolder()
+        converter.huggingfaceIdentifier = "owner/model"
+        testSupport.setConverterKnob("BREVANTO_STANDIN_FAIL_AT", "vae_encoder")
+        converter.start()
+        testSupport.setConverterKnob("BREVANTO_STANDIN_FAIL_AT", "")
+        tryVerify(() => findChild(detail.currentScreen, "failureDialog")?.opened, 20000)
+        const showLog = child(detail.currentScreen, "showLogButton")
+        tryVerify(() => !isPolishScheduled(showLog.parent))
+        clickItem(showLog)
+        compare(window.selection, "log")
+        tryVerify(() => findChild(detail.currentScreen, "clearLogButton"))
+        verify(!converter.showFailure)
+    }
+
     function test_settingsSurviveSwitchingPanels() {
         const window = openWindow()
         const detail = child(window, "detailColumn")

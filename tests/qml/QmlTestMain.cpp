@@ -31,6 +31,16 @@ public:
         supported.isValid() ? std::optional<bool>(supported.toBool()) : std::nullopt);
   }
 
+  // Sets (or, with an empty value, clears) a knob of the stand-in converter for
+  // the runs started afterwards.
+  Q_INVOKABLE void setConverterKnob(const QString &name, const QString &value) {
+    if (value.isEmpty()) {
+      qunsetenv(name.toLatin1().constData());
+    } else {
+      qputenv(name.toLatin1().constData(), value.toUtf8());
+    }
+  }
+
 public slots:
   void applicationAvailable() {
     QCoreApplication::setOrganizationName(QStringLiteral("Brevanto"));

@@ -234,6 +234,52 @@ Item {
             tryVerify(() => !alert.visible)
         }
 
+        function test_aFailedRunIsNamedAndLeadsToTheLog() {
+            const harness = readyScreen("adapter")
+            const workflow = harness.workflow
+            testSupport.setConverterKnob("BREVANTO_STANDIN_FAIL_AT", "t2i_adapter")
+            workflow.start()
+            testSupport.setConverterKnob("BREVANTO_STANDIN_FAIL_AT", "")
+            const showLog = signalSpy.createObject(testCase, { target: harness.screen, signalName: "showLogRequested" })
+
+            tryVerify(() => findChild(harness.screen, "failureDialog")?.opened, 20000)
+            const alert = child(harness.screen, "failureDialog")
+            compare(alert.title, "Conversion failed")
+            compare(child(harness.screen, "failureMessage").text, "The converter exited with status 1.")
+            const detail = child(harness.screen, "failureDetail")
+            compare(detail.text, "Conversion failed: stand-in failure requested at t2i_adapter (BREVANTO_STANDIN_FAIL_AT)")
+            verify(detail.readOnly && detail.selectByMouse)
+            detail.selectAll()
+            compare(detail.selectedText, detail.text)
+            verify(!workflow.showSuccess)
+
+            click(child(harness.screen, "showLogButton"))
+            compare(showLog.count, 1)
+            verify(!workflow.showFailure)
+            tryVerify(() => !alert.visible)
+        }
+
+        // Typing follows the value at once, without its bounds; starting must
+        // first commit it, or "5" would reach the converter.
+        function test_startCommitsTheNumberBeingTyped() {
+            const harness = readyScreen("model")
+            const workflow = harness.workflow
+            workflow.computeUnits = Options.ComputeUnits.cpuAndGPU
+            workflow.outputSize = Options.OutputSize.custom
+            const widthField = child(child(harness.screen, "customWidthField"), "valueField")
+            mouseClick(widthField)
+            keySequence("ctrl+a")
+            keyClick(Qt.Key_5)
+            compare(workflow.customWidth, 5)
+
+            keyClick(Qt.Key_G, Qt.ControlModifier)
+            verify(workflow.process, workflow.error)
+            const args = workflow.process.arguments
+            compare(args[args.indexOf("--output-w") + 1], "128")
+            compare(workflow.customWidth, 128)
+            workflow.stop()
+        }
+
         function test_revealSelectsConvertedFolder_data() {
             return [
                 { tag: "model, Hugging Face", kind: "model", origin: Options.ModelOrigin.huggingface,
