@@ -20,6 +20,13 @@ Item {
     ConvertT2IAdapterViewModel { id: adapterConverter }
     ConvertControlNetViewModel { id: controlNetConverter }
 
+    // The workflow each conversion panel's screen observes, by panel key.
+    readonly property var workflows: ({
+        model: modelConverter,
+        adapter: adapterConverter,
+        controlNet: controlNetConverter
+    })
+
     // A screen is rebuilt each time its panel is selected; its workflow object is not.
     // Screens load by file name so only the shown one's types are loaded, which
     // keeps the others out of start-up.
@@ -36,16 +43,9 @@ Item {
     }
 
     function showScreen() {
-        switch (detail.selection) {
-        case "adapter":
-            return screenLoader.setSource(Qt.resolvedUrl("ConvertT2IAdapterView.qml"), { model: adapterConverter })
-        case "controlNet":
-            return screenLoader.setSource(Qt.resolvedUrl("ConvertControlNetView.qml"), { model: controlNetConverter })
-        case "log":
-            return screenLoader.setSource(Qt.resolvedUrl("LogView.qml"))
-        default:
-            return screenLoader.setSource(Qt.resolvedUrl("ConvertModelView.qml"), { model: modelConverter })
-        }
+        const workflow = workflows[detail.selection]
+        screenLoader.setSource(Qt.resolvedUrl(Panels.screen(detail.selection)),
+                               workflow ? { model: workflow } : {})
     }
 
     onSelectionChanged: showScreen()

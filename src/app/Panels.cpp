@@ -9,13 +9,14 @@ struct PanelRow {
   Panels::Panel panel;
   const char *text;
   const char *symbol;
+  const char *screen;
 };
 
 constexpr PanelRow panelRows[] = {
-    {Panels::Panel::model, "Model", "shippingbox"},
-    {Panels::Panel::adapter, "T2IAdapter", "cube.transparent"},
-    {Panels::Panel::controlNet, "ControlNet", "cube.transparent"},
-    {Panels::Panel::log, "Log", "doc.text.below.ecg"},
+    {Panels::Panel::model, "Model", "shippingbox", "ConvertModelView.qml"},
+    {Panels::Panel::adapter, "T2IAdapter", "cube.transparent", "ConvertT2IAdapterView.qml"},
+    {Panels::Panel::controlNet, "ControlNet", "cube.transparent", "ConvertControlNetView.qml"},
+    {Panels::Panel::log, "Log", "doc.text.below.ecg", "LogView.qml"},
 };
 
 } // namespace
@@ -24,12 +25,13 @@ QString Panels::key(Panel panel) {
   return QString::fromLatin1(QMetaEnum::fromType<Panel>().valueToKey(int(panel)));
 }
 
-QList<Panels::Panel> Panels::all() {
-  QList<Panel> panels;
+QString Panels::screen(const QString &panel) {
   for (const PanelRow &row : panelRows) {
-    panels.append(row.panel);
+    if (key(row.panel) == panel) {
+      return QString::fromLatin1(row.screen);
+    }
   }
-  return panels;
+  return QString::fromLatin1(panelRows[0].screen);
 }
 
 QVariantList Panels::rows() {
@@ -37,7 +39,8 @@ QVariantList Panels::rows() {
   for (const PanelRow &row : panelRows) {
     rows.append(QVariantMap{{QStringLiteral("panel"), key(row.panel)},
                             {QStringLiteral("text"), QString::fromLatin1(row.text)},
-                            {QStringLiteral("symbol"), QString::fromLatin1(row.symbol)}});
+                            {QStringLiteral("symbol"), QString::fromLatin1(row.symbol)},
+                            {QStringLiteral("screen"), QString::fromLatin1(row.screen)}});
   }
   return rows;
 }

@@ -4,7 +4,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-// The four panels of the sidebar, in the order the sidebar lists them.
+// The four panels of the sidebar, in the order the sidebar lists them, each with
+// the screen the detail column shows for it.
 class Panels : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -16,8 +17,10 @@ public:
 
   using QObject::QObject;
 
-  // One entry per row: { panel: "model", text: "Model", symbol: "shippingbox" }.
+  // One entry per row: { panel: "model", text: "Model", symbol: "shippingbox",
+  // screen: "ConvertModelView.qml" }.
   Q_INVOKABLE static QVariantList rows();
+  // The screen file of the panel with that key; the first panel's for an unknown key.
+  Q_INVOKABLE static QString screen(const QString &panel);
   static QString key(Panel panel);
-  static QList<Panel> all();
 };

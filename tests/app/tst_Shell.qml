@@ -64,6 +64,9 @@ TestCase {
         compare(rows.map(row => row.symbol),
                 ["shippingbox", "cube.transparent", "cube.transparent", "doc.text.below.ecg"])
         rows.forEach(row => verify(SymbolIcons.source(row.symbol).toString().length > 0))
+        compare(rows.map(row => row.screen), ["ConvertModelView.qml", "ConvertT2IAdapterView.qml",
+                                              "ConvertControlNetView.qml", "LogView.qml"])
+        compare(Panels.screen("no such panel"), "ConvertModelView.qml")
     }
 
     function test_footButtons() {
