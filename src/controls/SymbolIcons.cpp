@@ -30,9 +30,9 @@ const QHash<QString, QString> &symbolTable() {
 
 } // namespace
 
-QString SymbolIcons::iconName(const QString &symbol) { return symbolTable().value(symbol); }
-
-QStringList SymbolIcons::symbols() { return symbolTable().keys(); }
+QString SymbolIcons::iconName(const QString &symbol) {
+  return symbolTable().value(symbol);
+}
 
 QUrl SymbolIcons::source(const QString &symbol) {
   const QString name = iconName(symbol);

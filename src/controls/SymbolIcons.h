@@ -18,5 +18,4 @@ public:
   // "qrc:/icons/<icon>.svg" for a known symbol, an empty URL otherwise.
   Q_INVOKABLE static QUrl source(const QString &symbol);
   static QString iconName(const QString &symbol);
-  static QStringList symbols();
 };
