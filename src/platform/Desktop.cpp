@@ -1,5 +1,6 @@
 #include "Desktop.h"
 
+#include "engine/LocationPath.h"
 #include "log/StandardOutputWriter.h"
 
 #include <QClipboard>
@@ -28,15 +29,12 @@ Desktop *Desktop::create(QQmlEngine *, QJSEngine *) {
   return desktop;
 }
 
+// The root folder has no last component; a button still needs a name for it.
 QString Desktop::fileName(const QUrl &url) {
-  QString path = url.path(QUrl::FullyDecoded);
-  while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
-    path.chop(1);
+  if (LocationPath::path(url) == QLatin1String("/")) {
+    return QStringLiteral("/");
   }
-  if (path == QLatin1String("/")) {
-    return path;
-  }
-  return path.section(QLatin1Char('/'), -1);
+  return LocationPath::lastComponent(url);
 }
 
 QString Desktop::path(const QUrl &url) {

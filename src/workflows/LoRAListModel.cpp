@@ -1,7 +1,6 @@
 #include "LoRAListModel.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "engine/LocationPath.h"
 
 LoRAListModel::LoRAListModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -18,7 +17,7 @@ QVariant LoRAListModel::data(const QModelIndex &index, int role) const {
     return entry.url;
   case Qt::DisplayRole:
   case FileNameRole:
-    return QFileInfo(QDir::cleanPath(entry.url.path())).fileName();
+    return LocationPath::lastComponent(entry.url);
   case RatioRole:
     return entry.ratio;
   default:
