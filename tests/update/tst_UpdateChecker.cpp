@@ -135,10 +135,14 @@ private slots:
     QVERIFY(!checker.updateAvailable());
 
     // A shown button stays shown; the bait is now older than the current version.
+    // Only the failing checks need the short time limit: a loaded machine (or a
+    // sanitizer build) may take longer than that to answer the good one.
+    checker.setTimeoutMs(30000);
     checker.setVersionFileUrl(server.url("/newer"));
     checker.check();
-    QVERIFY(checked.wait(5000));
+    QVERIFY(checked.wait(30000));
     QVERIFY(checker.updateAvailable());
+    checker.setTimeoutMs(300);
     checker.setCurrentVersion(QStringLiteral("50.0"));
     checker.setVersionFileUrl(failingUrl);
     checker.check();
