@@ -75,6 +75,15 @@ def main():
         settle()
         app.screenshot(window, out / "log.png")
 
+    # A converter that fails halfway: the alert names the cause and quotes its error.
+    with seeded(args.bundle, BREVANTO_STANDIN_DELAY="0", BREVANTO_STANDIN_FAIL_AT="unet") as app:
+        window = app.main_window()
+        settle()
+        app.key(window, "ctrl+g")
+        wait_until(lambda: "conversion failed after" in app.stdout, 60)
+        settle()
+        app.screenshot(window, out / "failure.png")
+
     # A bundle without the Core ML compiler's stand-in shows the Core ML error.
     with tempfile.TemporaryDirectory() as bare:
         source = Path(args.bundle)

@@ -129,6 +129,11 @@ Page {
                     wrapMode: TextEdit.Wrap
                     font.family: "monospace"
                     Accessible.name: qsTr("Converter error")
+                    background: Rectangle {
+                        color: palette.base
+                        border.color: palette.mid
+                        radius: 4
+                    }
                 }
             }
 
