@@ -60,8 +60,8 @@ void Logger::log(const QString &line) {
 }
 
 void Logger::append(const QString &text, LogLevel level) {
-  LogPiece piece{text + QLatin1Char('\n'), level};
   if (level == LogLevel::progress) {
+    LogPiece piece{text + QLatin1Char('\n'), level};
     if (m_progressGroupStart < 0) {
       m_progressGroupStart = m_content.size();
     }
@@ -75,9 +75,25 @@ void Logger::append(const QString &text, LogLevel level) {
     if (text.isEmpty()) {
       return;
     }
-    appendPiece(std::move(piece));
+    appendInParts(text, level);
   }
   echo(text);
+}
+
+// Laying out one row costs more than linearly in its length: a line of some
+// hundred thousand characters froze the log view for seconds. Such a line is
+// shown as consecutive rows of a bounded length.
+void Logger::appendInParts(const QString &text, LogLevel level) {
+  qsizetype start = 0;
+  while (text.size() - start > longestPiece) {
+    qsizetype length = longestPiece;
+    if (text.at(start + length - 1).isHighSurrogate()) {
+      --length;
+    }
+    appendPiece({text.mid(start, length) + QLatin1Char('\n'), level});
+    start += length;
+  }
+  appendPiece({text.mid(start) + QLatin1Char('\n'), level});
 }
 
 void Logger::appendPiece(LogPiece piece) {

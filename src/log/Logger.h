@@ -35,6 +35,9 @@ class Logger : public QObject {
   Q_PROPERTY(int pieceCount READ pieceCount NOTIFY changed)
 
 public:
+  // The longest piece of a non-progress line; a longer line takes several pieces.
+  static constexpr qsizetype longestPiece = 16 * 1024;
+
   // The application uses shared(); tests may keep a log of their own. No
   // default argument: QML would build its own instance of a default-constructible
   // singleton instead of calling create().
@@ -71,6 +74,7 @@ signals:
 
 private:
   void appendPiece(LogPiece piece);
+  void appendInParts(const QString &text, LogLevel level);
   void replaceLastPiece(LogPiece piece);
   void echo(const QString &text) const;
 

@@ -351,16 +351,33 @@ private slots:
 
   void aVeryLongLineIsHandledInBoundedParts() {
     const qsizetype length = 5 * 1000 * 1000;
-    const QByteArray line = QByteArray(length, 'x');
-    const Outcome expected = interpret({line + "\nINFO:x:MLPackages removed\n"});
-    const qsizetype parts = (length + ConverterOutputInterpreter::recordBound - 1) /
-                            ConverterOutputInterpreter::recordBound;
-    QCOMPARE(expected.log.size(), parts + 1);
-    QCOMPARE(expected.log.first().size(),
-             QString("plain:").size() + ConverterOutputInterpreter::recordBound);
+    const QByteArray output = QByteArray(length, 'x') + "\nINFO:x:MLPackages removed\n";
+    const Outcome expected = interpret({output});
     QCOMPARE(expected.log.last(), QStringLiteral("info:MLPackages removed"));
     QCOMPARE(expected.steps, QStringList{"Done"});
-    compareOutcomes(interpret(cutEvery(line + "\nINFO:x:MLPackages removed\n", 65536)), expected);
+    // Every character arrives, in parts no longer than the record bound.
+    QString logged;
+    for (const QString &line : expected.log.first(expected.log.size() - 1)) {
+      QVERIFY(line.startsWith("plain:"));
+      logged += line.mid(6);
+    }
+    QCOMPARE(logged, QString(length, 'x'));
+    compareOutcomes(interpret(cutEvery(output, 65536)), expected);
+  }
+
+  void aRecordEndsAtTheBoundWhateverTheReads() {
+    Logger logger(nullptr);
+    logger.setEchoToStandardOutput(false);
+    ConverterOutputInterpreter interpreter(logger, [](const QString &) {});
+    const QString line(ConverterOutputInterpreter::recordBound + 10, 'y');
+    for (qsizetype start = 0; start < line.size(); start += 4096) {
+      interpreter.feed(QStringView(line).mid(start, 4096));
+    }
+    // The first part was interpreted without waiting for the line to end.
+    QVERIFY(!logger.isEmpty());
+    QCOMPARE(logger.plainText().remove('\n').size(), ConverterOutputInterpreter::recordBound);
+    interpreter.feed(u"\n");
+    QCOMPARE(logger.plainText().remove('\n'), line);
   }
 
   void aHeldBarIsShownOnceWithoutWaitingForItsEnd() {

@@ -152,6 +152,19 @@ private slots:
     QCOMPARE(logger().isEmpty(), expected.isEmpty());
   }
 
+  // A very long line is shown as several rows, none longer than the bound, and
+  // none splitting a character made of two UTF-16 units.
+  void aVeryLongLineTakesSeveralPieces() {
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString line = QString(Logger::longestPiece - 1, 'a') + emoji + QString(10, 'b');
+    logger().log(QStringLiteral("WARNING:x:") + line);
+    const QList<LogPiece> &pieces = logger().content();
+    QCOMPARE(pieces.size(), 2);
+    QCOMPARE(pieces.at(0).text, QString(Logger::longestPiece - 1, 'a') + "\n");
+    QCOMPARE(pieces.at(1).text, emoji + QString(10, 'b') + "\n");
+    QCOMPARE(pieces.at(1).level, LogLevel::warning);
+  }
+
   void appendsAndReplacesProgress_data() {
     QTest::addColumn<QList<LogCall>>("calls");
     QTest::addColumn<QStringList>("expected");
