@@ -23,9 +23,10 @@ const QString bundleDirectory = QStringLiteral(BREVANTO_TEST_BUNDLE_DIR);
 constexpr int runTimeoutMs = 60000;
 
 // The knobs of the stand-in converter that a test may set; each test starts without them.
-const QList<QByteArray> standInKnobs{"BREVANTO_STANDIN_FAIL_AT", "BREVANTO_STANDIN_FLOOD",
-                                     "BREVANTO_STANDIN_REPLAY", "BREVANTO_STANDIN_REPLAY_GAP",
-                                     "BREVANTO_STANDIN_IGNORE_SIGTERM"};
+const QList<QByteArray> standInKnobs{
+    "BREVANTO_STANDIN_FAIL_AT",     "BREVANTO_STANDIN_FLOOD",          "BREVANTO_STANDIN_REPLAY",
+    "BREVANTO_STANDIN_REPLAY_GAP",  "BREVANTO_STANDIN_IGNORE_SIGTERM", "BREVANTO_STANDIN_ONE_WRITE",
+    "BREVANTO_STANDIN_SPLIT_WRITES"};
 
 ModelChoices modelChoices(const QString &outputFolder) {
   ModelChoices choices;
@@ -87,7 +88,19 @@ private slots:
 
   void cleanupTestCase() { SystemCapabilities::overrideCompressionSupportForTesting({}); }
 
+  // However the converter's writes reach the pipe (one at a time, the whole run
+  // in one write, or cut into pieces of a few bytes), the run is the same.
+  void wholeModelRunReachesDone_data() {
+    QTest::addColumn<QByteArray>("knob");
+    QTest::newRow("a write per record") << QByteArray();
+    QTest::newRow("the whole run in one write") << QByteArray("BREVANTO_STANDIN_ONE_WRITE");
+    QTest::newRow("writes cut into pieces") << QByteArray("BREVANTO_STANDIN_SPLIT_WRITES");
+  }
   void wholeModelRunReachesDone() {
+    QFETCH(QByteArray, knob);
+    if (!knob.isEmpty()) {
+      qputenv(knob.constData(), "1");
+    }
     const auto run = ConverterProcess::forModel(modelChoices(m_output.path()));
     Steps reached;
     bool sawProgress = false;
