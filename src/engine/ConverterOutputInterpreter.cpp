@@ -144,17 +144,24 @@ void ConverterOutputInterpreter::appendToRecord(QStringView text) {
     const qsizetype taken = partLength(text, recordBound - m_recordText.size());
     m_recordText += text.first(taken);
     text = text.sliced(taken);
+    const QString part = std::exchange(m_recordText, QString());
+    emit recordEnded(part);
     if (m_record == Record::progress) {
-      interpretProgressRecord(std::exchange(m_recordText, QString()), true);
+      interpretProgressRecord(part, true);
       m_appliedBar.reset();
     } else {
-      interpret(std::exchange(m_recordText, QString()), m_record);
+      interpret(part, m_record);
     }
   }
   m_recordText += text;
 }
 
-void ConverterOutputInterpreter::endRecord() {
+void ConverterOutputInterpreter::endRecord(bool redrawn) {
+  if (redrawn) {
+    emit barRedrawn(m_recordText);
+  } else {
+    emit recordEnded(m_recordText);
+  }
   if (m_record == Record::progress) {
     interpretProgressRecord(m_recordText, true);
   } else {
@@ -168,13 +175,14 @@ void ConverterOutputInterpreter::endRecord() {
 
 void ConverterOutputInterpreter::startProgressRecord() {
   if (m_record != Record::none) {
-    endRecord();
+    endRecord(m_record == Record::progress);
   }
   m_record = Record::progress;
 }
 
 void ConverterOutputInterpreter::applyHeldProgress() {
   if (holdsProgress()) {
+    emit barRedrawn(m_recordText);
     interpretProgressRecord(m_recordText, false);
   }
 }

@@ -53,12 +53,17 @@ public:
 signals:
   void currentStepChanged();
   void currentProgressChanged();
+  // Every record as the tool printed it, once it has ended; a bar ends with its
+  // line feed (or the end of the output), not with its next redraw.
+  void recordEnded(const QString &record);
+  // The state of a bar still being redrawn, until a later redraw or its end.
+  void barRedrawn(const QString &bar);
 
 private:
   enum class Record { none, ordinary, progress };
 
   void appendToRecord(QStringView text);
-  void endRecord();
+  void endRecord(bool redrawn = false);
   void startProgressRecord();
   void interpret(const QString &record, Record kind);
   void interpretProgressRecord(const QString &record, bool ended);

@@ -15,6 +15,7 @@ struct Outcome {
   QStringList log;         // the final log, "<level>:<text>"
   QStringList diagnostics; // lines written to standard output
   QString lastError;
+  QStringList records; // every record as printed, once ended
 };
 
 QString describe(const std::optional<Converter::StepProgress> &progress) {
@@ -38,6 +39,8 @@ Outcome interpret(const QList<QByteArray> &reads) {
                    [&] { outcome.steps << Converter::description(interpreter.currentStep()); });
   QObject::connect(&interpreter, &ConverterOutputInterpreter::currentProgressChanged,
                    [&] { outcome.progress << describe(interpreter.currentProgress()); });
+  QObject::connect(&interpreter, &ConverterOutputInterpreter::recordEnded,
+                   [&](const QString &record) { outcome.records << record; });
   Utf8StreamDecoder decoder;
   for (const QByteArray &read : reads) {
     interpreter.feed(decoder.decodePiece(read));
@@ -55,6 +58,7 @@ void compareOutcomes(const Outcome &actual, const Outcome &expected) {
   QCOMPARE(actual.log, expected.log);
   QCOMPARE(actual.diagnostics, expected.diagnostics);
   QCOMPARE(actual.lastError, expected.lastError);
+  QCOMPARE(actual.records, expected.records);
 }
 
 QByteArray bar(const QByteArray &label, int done, int total, bool last = false) {
@@ -311,6 +315,26 @@ private slots:
         return;
       }
     }
+  }
+
+  // What a run's log file keeps: records with their prefixes, a bar only in the
+  // state it ended in, the parser's complaints too, a glued record on its bar's line.
+  void recordsAsPrinted() {
+    const QByteArray output =
+        "INFO:__main__:Converting unet\n" + bar("Running MIL default pipeline", 0, 79) +
+        bar("Running MIL default pipeline", 40, 79) +
+        bar("Running MIL default pipeline", 79, 79, true) + "\r\n" + bar("Running MIL x", 1, 2) +
+        "WARNING:w:glued\n" + "usage: BrevantoTools [-h]\nBrevantoTools: error: bad\n" + "no end";
+    const QStringList expected{
+        "INFO:__main__:Converting unet",
+        "Running MIL default pipeline: 100%|██████████| 79/79 [00:01<00:02, 30.1 passes/s]",
+        "",
+        "Running MIL x:  50%|█████     | 1/2 [00:01<00:02, 30.1 passes/s]WARNING:w:glued",
+        "usage: BrevantoTools [-h]",
+        "BrevantoTools: error: bad",
+        "no end"};
+    QCOMPARE(interpret({output}).records, expected);
+    QCOMPARE(interpret(cutEvery(output, 3)).records, expected);
   }
 
   void theEndOfARunInOneRead() {

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <optional>
+
+// The log file of one run: a header naming the run and its exact command line,
+// every record as the converter printed it, and a closing line. It is written
+// as the run goes, so a crash of the application loses nothing already read.
+class RunLogFile : public QObject {
+  Q_OBJECT
+
+public:
+  struct Header {
+    QString kind; // "Model", "ControlNet" or "T2IAdapter"
+    QDateTime startedAt;
+    QStringList command; // the converter program, then its arguments
+  };
+
+  // Files beyond this many, oldest first, are removed when a new one is made.
+  static constexpr int keptFiles = 100;
+
+  // Where run logs go: $XDG_STATE_HOME/Brevanto/BrevantoModelConverter/logs
+  // (~/.local/state/... by default), the application's log folder on macOS.
+  static QString defaultFolder();
+  // "2024-05-01_14-03-12_Model.log"
+  static QString fileName(const Header &header);
+  // Removes the oldest run logs in the folder beyond `kept`; other files stay.
+  static void prune(const QString &folder, int kept = keptFiles);
+
+  // Creates the folder and the file and writes the header; on failure the
+  // object stays closed and errorString() says why.
+  RunLogFile(const QString &folder, const Header &header, QObject *parent = nullptr);
+  ~RunLogFile() override;
+
+  bool isOpen() const { return m_file.isOpen(); }
+  QString path() const { return m_file.fileName(); }
+  QString errorString() const { return m_error; }
+
+  void appendRecord(const QString &record);
+  // The bar being redrawn; it is kept in its latest state only.
+  void showBar(const QString &bar);
+  // Writes the closing line and closes the file; later writes are ignored.
+  void close(const QString &closingLine);
+
+signals:
+  // Once, when writing fails after the file was opened.
+  void writeFailed(const QString &error);
+
+private:
+  bool open(const QString &folder, const Header &header);
+  void scheduleWrite();
+  void writeOut();
+  void fail(const QString &error);
+
+  QFile m_file;
+  QString m_error;
+  // Settled text not yet in the file, and the size of the settled part of the file.
+  QByteArray m_pending;
+  qint64 m_settledSize = 0;
+  // An open bar follows the settled part in the file, replaced by each redraw.
+  std::optional<QString> m_bar;
+  bool m_barWritten = true;
+  QTimer m_writeTimer;
+};
