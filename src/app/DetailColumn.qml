@@ -49,5 +49,10 @@ Item {
     }
 
     onSelectionChanged: showScreen()
-    Component.onCompleted: showScreen()
+    Component.onCompleted: {
+        RunReporter.follow(modelConverter, "model")
+        RunReporter.follow(adapterConverter, "adapter")
+        RunReporter.follow(controlNetConverter, "controlNet")
+        showScreen()
+    }
 }

@@ -18,7 +18,20 @@ ApplicationWindow {
     minimumHeight: 500
     visible: true
 
+    // Set once the user agreed to stop the running conversions.
+    property bool quitConfirmed: false
+
     function toggleSidebar() { sidebarVisible = !sidebarVisible }
+    // Quitting with conversions running asks first; the answer comes from the quit alert.
+    function requestQuit() { if (RunReporter.runningCount > 0 && !quitConfirmed) quitAlertLoader.ask(); else Qt.quit() }
+
+    onClosing: close => { if (RunReporter.runningCount > 0 && !quitConfirmed) { close.accepted = false; quitAlertLoader.ask() } }
+    Component.onCompleted: RunReporter.window = window
+
+    Connections {
+        target: RunReporter
+        function onActivated(panel) { window.selection = panel }
+    }
 
     menuBar: MenuBar {
         objectName: "menuBar"
@@ -28,7 +41,7 @@ ApplicationWindow {
                 objectName: "quitAction"
                 text: qsTr("&Quit")
                 shortcut: StandardKey.Quit
-                onTriggered: Qt.quit()
+                onTriggered: window.requestQuit()
             }
         }
         Menu {
@@ -100,6 +113,47 @@ ApplicationWindow {
             SplitView.minimumWidth: 400
             selection: window.selection
             onPanelRequested: panel => window.selection = panel
+        }
+    }
+
+    LazyLoader {
+        id: quitAlertLoader
+        objectName: "quitAlertLoader"
+
+        function ask() { wanted = true; item.open() }
+
+        sourceComponent: Dialog {
+            objectName: "quitAlert"
+            width: Math.min(400, window.width - 40)
+            title: "Quit"
+            modal: true
+            anchors.centerIn: Overlay.overlay
+            closePolicy: Popup.CloseOnEscape
+            onOpened: stopAndQuitButton.forceActiveFocus()
+            onAccepted: { window.quitConfirmed = true; Qt.quit() }
+
+            contentItem: Label {
+                objectName: "quitMessage"
+                text: "Stop " + RunReporter.runningCount + " running conversion(s) and quit?"
+                wrapMode: Text.Wrap
+            }
+
+            footer: DialogFooter {
+                Button {
+                    objectName: "quitCancelButton"
+                    text: "Cancel"
+                    onClicked: quitAlertLoader.item.reject()
+                }
+                Button {
+                    id: stopAndQuitButton
+                    objectName: "stopAndQuitButton"
+                    text: "Stop and Quit"
+                    highlighted: true
+                    Keys.onReturnPressed: quitAlertLoader.item.accept()
+                    Keys.onEnterPressed: quitAlertLoader.item.accept()
+                    onClicked: quitAlertLoader.item.accept()
+                }
+            }
         }
     }
 }

@@ -9,6 +9,7 @@ const QHash<QString, QString> &symbolTable() {
       {QStringLiteral("folder"), QStringLiteral("folder")},
       {QStringLiteral("moon.zzz.fill"), QStringLiteral("moon-stars-fill")},
       {QStringLiteral("trash"), QStringLiteral("trash")},
+      {QStringLiteral("terminal"), QStringLiteral("terminal")},
       {QStringLiteral("dock.arrow.down.rectangle"), QStringLiteral("arrow-down-square")},
       {QStringLiteral("shippingbox"), QStringLiteral("box-seam")},
       {QStringLiteral("cube.transparent"), QStringLiteral("box")},

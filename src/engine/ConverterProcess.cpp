@@ -2,12 +2,14 @@
 
 #include "engine/ConverterCommand.h"
 #include "engine/ConverterError.h"
+#include "engine/DurationText.h"
 #include "engine/ExternalTools.h"
 #include "engine/SystemCapabilities.h"
 #include "log/Logger.h"
 #include "log/StandardOutputWriter.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -42,10 +44,19 @@ QString quotedList(const QStringList &arguments) {
 ConverterProcess::ConverterProcess(const ConverterCommand &command, const QString &converterPath)
     : m_arguments(command.arguments), m_steps(command.steps), m_process(new QProcess(this)),
       m_interpreter(Logger::shared(), writeStandardOutputLine) {
-  connect(&m_interpreter, &ConverterOutputInterpreter::currentStepChanged, this,
-          &ConverterProcess::currentStepChanged);
   connect(&m_interpreter, &ConverterOutputInterpreter::currentProgressChanged, this,
           &ConverterProcess::currentProgressChanged);
+  connect(&m_interpreter, &ConverterOutputInterpreter::recordEnded, this,
+          &ConverterProcess::recordEnded);
+  connect(&m_interpreter, &ConverterOutputInterpreter::barRedrawn, this,
+          &ConverterProcess::barRedrawn);
+  // Timed before anyone else hears of the new step, so views read its duration.
+  connect(&m_interpreter, &ConverterOutputInterpreter::currentStepChanged, this,
+          &ConverterProcess::timeStep);
+  connect(&m_interpreter, &ConverterOutputInterpreter::currentStepChanged, this,
+          &ConverterProcess::currentStepChanged);
+  m_clock.setInterval(1000);
+  connect(&m_clock, &QTimer::timeout, this, &ConverterProcess::clockTicked);
   m_heldProgressTimer.setSingleShot(true);
   m_heldProgressTimer.setInterval(heldProgressDelayMs);
   connect(&m_heldProgressTimer, &QTimer::timeout, &m_interpreter,
@@ -53,7 +64,6 @@ ConverterProcess::ConverterProcess(const ConverterCommand &command, const QStrin
   m_heldTextTimer.setSingleShot(true);
   m_heldTextTimer.setInterval(heldTextDelayMs);
   connect(&m_heldTextTimer, &QTimer::timeout, &m_interpreter, &ConverterOutputInterpreter::flush);
-  writeStandardOutputLine(QStringLiteral("Arguments ") + quotedList(m_arguments));
   m_process->setProgram(converterPath);
   m_process->setArguments(m_arguments);
   m_process->setProcessChannelMode(QProcess::MergedChannels);
@@ -106,6 +116,7 @@ void ConverterProcess::start() {
   if (m_launched) {
     return;
   }
+  writeStandardOutputLine(QStringLiteral("Arguments ") + quotedList(m_arguments));
   Logger::shared().append(QStringLiteral("Starting python converter"), LogLevel::info);
   m_process->start();
   // Waiting for the launch makes its failure known to the caller right here.
@@ -115,6 +126,7 @@ void ConverterProcess::start() {
   }
   m_launched = true;
   m_runTime.start();
+  m_clock.start();
 }
 
 bool ConverterProcess::isRunning() const {
@@ -165,6 +177,7 @@ void ConverterProcess::handleProcessFinished() {
   m_interpreter.flush();
   m_heldProgressTimer.stop();
   m_heldTextTimer.stop();
+  m_clock.stop();
   if (!m_finishedEmitted) {
     m_finishedEmitted = true;
     recordEnding();
@@ -181,6 +194,37 @@ void ConverterProcess::recordEnding() {
   }
   m_ending.lastError = m_interpreter.lastError();
   m_ending.durationMs = m_runTime.isValid() ? m_runTime.elapsed() : 0;
+}
+
+void ConverterProcess::timeStep() {
+  const qint64 now = elapsedMs();
+  m_stepDurationsMs.insert(m_timedStep, now - m_stepStartedMs);
+  m_timedStep = currentStep();
+  m_stepStartedMs = now;
+}
+
+qint64 ConverterProcess::elapsedMs() const {
+  if (m_finishedEmitted) {
+    return m_ending.durationMs;
+  }
+  return m_runTime.isValid() ? m_runTime.elapsed() : 0;
+}
+
+QString ConverterProcess::elapsedText() const {
+  return durationText(elapsedMs());
+}
+
+QString ConverterProcess::currentStepElapsedText() const {
+  return durationText(elapsedMs() - m_stepStartedMs);
+}
+
+QStringList ConverterProcess::stepDurationTexts() const {
+  QStringList texts;
+  for (int value = 0; value <= int(Step::done); ++value) {
+    const auto found = m_stepDurationsMs.constFind(Step(value));
+    texts << (found == m_stepDurationsMs.cend() ? QString() : durationText(*found));
+  }
+  return texts;
 }
 
 // --- Presentation ----------------------------------------------------------
@@ -208,6 +252,19 @@ QList<int> ConverterProcess::stepValues() const {
 
 double ConverterProcess::progressPercentage() const {
   return hasProgress() ? double(currentProgress()->percentage) : 0.0;
+}
+
+QString ConverterProcess::program() const {
+  return m_process->program();
+}
+
+double ConverterProcess::overallProgress() const {
+  if (currentStep() == Step::done || m_steps.isEmpty()) {
+    return currentStep() == Step::done ? 1.0 : 0.0;
+  }
+  const double finished = double(std::max<qsizetype>(m_steps.indexOf(currentStep()), 0));
+  const double current = hasProgress() ? std::clamp(progressPercentage(), 0.0, 1.0) : 0.0;
+  return std::min((finished + current) / double(m_steps.size()), 1.0);
 }
 
 QString ConverterProcess::progressText() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QProcess>
@@ -34,6 +35,11 @@ class ConverterProcess : public QObject {
   Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY currentProgressChanged)
   Q_PROPERTY(double progressPercentage READ progressPercentage NOTIFY currentProgressChanged)
   Q_PROPERTY(QString progressText READ progressText NOTIFY currentProgressChanged)
+  // Times for the run view, in the compact duration form; they tick each second.
+  Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY clockTicked)
+  Q_PROPERTY(QString currentStepElapsedText READ currentStepElapsedText NOTIFY clockTicked)
+  // How long each finished step took, by step value; empty for the others.
+  Q_PROPERTY(QStringList stepDurationTexts READ stepDurationTexts NOTIFY currentStepChanged)
 
 public:
   using Step = Converter::Step;
@@ -59,6 +65,8 @@ public:
   // most the grace period before killing it.
   ~ConverterProcess() override;
 
+  // The converter's path, then the arguments it is given.
+  QString program() const;
   const QStringList &arguments() const { return m_arguments; }
   const QList<Step> &steps() const { return m_steps; }
   Step currentStep() const { return m_interpreter.currentStep(); }
@@ -87,10 +95,22 @@ public:
   bool hasProgress() const { return currentProgress().has_value(); }
   double progressPercentage() const;
   QString progressText() const;
+  // Finished steps over all steps, plus the current step's known fraction; 0 to 1.
+  double overallProgress() const;
+
+  qint64 elapsedMs() const;
+  QString elapsedText() const;
+  QString currentStepElapsedText() const;
+  QStringList stepDurationTexts() const;
 
 signals:
   void currentStepChanged();
   void currentProgressChanged();
+  void clockTicked();
+  // Every record as the tool printed it, and the state of a bar being redrawn
+  // (see ConverterOutputInterpreter).
+  void recordEnded(const QString &record);
+  void barRedrawn(const QString &bar);
   // Once, after the tool ended and every byte of its output was interpreted.
   void finished();
 
@@ -101,6 +121,7 @@ private:
   void readAvailableOutput();
   void handleProcessFinished();
   void recordEnding();
+  void timeStep();
 
   QStringList m_arguments;
   QList<Step> m_steps;
@@ -112,6 +133,11 @@ private:
   // A line without its line feed yet (a prompt) is shown after a longer pause.
   QTimer m_heldTextTimer;
   QElapsedTimer m_runTime;
+  QTimer m_clock;
+  // When the current step began, and how long each finished step took, in ms of the run.
+  qint64 m_stepStartedMs = 0;
+  Step m_timedStep = Step::initialize;
+  QHash<Step, qint64> m_stepDurationsMs;
   Ending m_ending;
   bool m_launched = false;
   bool m_finishedEmitted = false;

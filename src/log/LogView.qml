@@ -54,6 +54,12 @@ Page {
             checkable: true
             checked: true
         }
+        IconButton {
+            objectName: "openLogFolderButton"
+            symbol: "folder"
+            toolTip: "Open Log Folder"
+            onClicked: RunReporter.openLogFolder()
+        }
     }
 
     LogListModel {

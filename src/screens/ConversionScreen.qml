@@ -180,6 +180,12 @@ Page {
                     onClicked: { Desktop.revealInFileManager(screen.model.convertedModelLocation); screen.model.showSuccess = false }
                 }
                 Button {
+                    objectName: "successLogFileButton"
+                    text: "Open Log File"
+                    visible: RunReporter.hasLogFile(screen.model)
+                    onClicked: RunReporter.openLogFile(screen.model)
+                }
+                Button {
                     objectName: "successOkButton"
                     text: "OK"
                     highlighted: true

@@ -10,6 +10,7 @@ RowLayout {
 
     property ConversionWorkflow workflow
     readonly property bool running: !!workflow.process
+    property bool copied: false
 
     spacing: 6
 
@@ -37,12 +38,38 @@ RowLayout {
     }
 
     IconButton {
+        id: copyCommandButton
+        objectName: "copyCommandButton"
+        visible: !toolbar.running
+        enabled: toolbar.workflow.isReady
+        symbol: "terminal"
+        toolTip: "Copy Command"
+        onClicked: { Desktop.copyText(toolbar.workflow.commandLine()); toolbar.copied = true; copiedReset.restart() }
+
+        Popup {
+            objectName: "commandCopiedPopup"
+            y: copyCommandButton.height
+            x: (copyCommandButton.width - width) / 2
+            padding: 8
+            visible: toolbar.copied
+            closePolicy: Popup.NoAutoClose
+            contentItem: Label { text: "Copied!" }
+        }
+    }
+
+    IconButton {
         id: stopButton
         objectName: "stopButton"
         visible: toolbar.running
         symbol: "stop.fill"
         toolTip: "Stop conversion"
         onClicked: toolbar.workflow.stop()
+    }
+
+    Timer {
+        id: copiedReset
+        interval: 1000
+        onTriggered: toolbar.copied = false
     }
 
     // Ctrl is Command on macOS.

@@ -12,6 +12,13 @@ ColumnLayout {
 
     spacing: 8
 
+    Label {
+        objectName: "runElapsed"
+        text: list.process ? "Elapsed " + list.process.elapsedText : ""
+        color: palette.placeholderText
+        Layout.alignment: Qt.AlignRight
+    }
+
     Repeater {
         objectName: "stepRows"
         model: list.process ? list.process.steps : []

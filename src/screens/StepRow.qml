@@ -50,11 +50,20 @@ RowLayout {
         Layout.minimumHeight: 36
         Layout.alignment: Qt.AlignVCenter
 
-        Label {
-            objectName: "stepTitle"
-            text: row.process ? row.process.stepDescription(row.step) : ""
-            font.bold: true
-            Layout.fillWidth: true
+        RowLayout {
+            Label {
+                objectName: "stepTitle"
+                text: row.process ? row.process.stepDescription(row.step) : ""
+                font.bold: true
+                Layout.fillWidth: true
+            }
+            // How long a finished step took; the current one's time so far.
+            Label {
+                objectName: "stepTime"
+                text: !row.process ? "" : row.isCurrent ? row.process.currentStepElapsedText
+                                                        : row.process.stepDurationTexts[row.step] || ""
+                color: palette.placeholderText
+            }
         }
         Label {
             objectName: "stepProgressText"

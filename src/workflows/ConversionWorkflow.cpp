@@ -2,11 +2,13 @@
 
 #include "SettingsStore.h"
 #include "engine/ExternalTools.h"
+#include "engine/ShellQuote.h"
 #include "log/Logger.h"
 #include "log/StandardOutputWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTime>
 #include <exception>
 #include <utility>
 
@@ -212,6 +214,11 @@ void ConversionWorkflow::launch(std::unique_ptr<ConverterProcess> run) {
   // The handler knows its own run, so a stopped run that ends late never
   // judges or stops a run started since.
   connect(launched, &ConverterProcess::finished, this, [this, launched] { runFinished(launched); });
+  // Lines of runs going at once interleave in the shared log; this one says whose follow.
+  Logger::shared().append(
+      tr("%1 conversion started at %2")
+          .arg(conversionKind(), QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))),
+      LogLevel::info);
   launched->start();
   // A stopped run stays a child until its tool has ended and been reaped.
   launched->setParent(this);
@@ -234,6 +241,15 @@ void ConversionWorkflow::runFinished(ConverterProcess *run) {
   }
   emit runEnded(outcome);
   run->deleteLater();
+}
+
+QString ConversionWorkflow::commandLine() const {
+  try {
+    const std::unique_ptr<ConverterProcess> run = buildProcess();
+    return shellCommandLine(QStringList{run->program()} + run->arguments());
+  } catch (...) {
+    return {};
+  }
 }
 
 void ConversionWorkflow::stop() {

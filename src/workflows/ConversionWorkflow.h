@@ -115,6 +115,9 @@ public:
   // Ends the run in progress, if any; the tool is killed if it ignores the
   // request to end.
   Q_INVOKABLE void stop();
+  // The command line the current settings would run, quoted for a POSIX shell;
+  // empty when they describe no run.
+  Q_INVOKABLE QString commandLine() const;
 
   // The message shown when the Core ML compiler cannot be launched.
   static QString coreMLCompilerMissingMessage();

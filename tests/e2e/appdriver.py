@@ -1,7 +1,7 @@
 """Drives the real application binary from outside, like a user at an X display.
 
-Each session gets its own settings folder (XDG_CONFIG_HOME), so the user's own
-settings are never read or written.
+Each session gets its own settings and state folders (XDG_CONFIG_HOME,
+XDG_STATE_HOME), so the user's own settings and run logs are never read or written.
 """
 import argparse
 import os
@@ -70,6 +70,7 @@ class AppSession:
         self._temp = tempfile.TemporaryDirectory(prefix="brevanto-e2e-")
         self.root = Path(self._temp.name)
         self.config_dir = self.root / "config"
+        self.state_dir = self.root / "state"
         self.output_dir = self.root / "output"
         self.output_dir.mkdir()
         self.settings = dict(settings or {})
@@ -97,7 +98,8 @@ class AppSession:
     def start(self):
         self.write_settings()
         env = dict(os.environ)
-        env.update({"XDG_CONFIG_HOME": str(self.config_dir), "QT_QPA_PLATFORM": "xcb"})
+        env.update({"XDG_CONFIG_HOME": str(self.config_dir), "XDG_STATE_HOME": str(self.state_dir),
+                    "QT_QPA_PLATFORM": "xcb"})
         env.update(self.environment)
         if self.stdout_target is None:
             self.process = subprocess.Popen(
@@ -166,6 +168,10 @@ class AppSession:
 
     def focus(self, window):
         subprocess.run(["xdotool", "windowfocus", "--sync", str(window.id)], check=False)
+
+    def log_files(self):
+        folder = self.state_dir / "Brevanto" / "BrevantoModelConverter" / "logs"
+        return sorted(folder.glob("*.log")) if folder.is_dir() else []
 
     def key(self, window, keys):
         self.focus(window)

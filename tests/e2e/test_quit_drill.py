@@ -18,6 +18,17 @@ def alive(pid):
     return os.path.exists(f"/proc/{pid}")
 
 
+# A point of the sidebar that nothing but a modal alert's dimming changes.
+_undimmed = {}
+
+
+def dimmed(app, window):
+    """True while a modal alert dims the window."""
+    height = window.get_geometry().height
+    pixel = app.pixels(window, 8, height - 8, 1, 1)
+    return pixel != _undimmed.setdefault(window.id, pixel)
+
+
 class QuitDrillTest(unittest.TestCase):
     def test_closing_the_window_ends_both_running_converters_at_once(self):
         app = AppSession(BUNDLE, environment=ENVIRONMENT)
@@ -45,8 +56,12 @@ class QuitDrillTest(unittest.TestCase):
             self.assertTrue(wait_until(lambda: app.stdout.count("Compute unit") == 2, 20),
                             app.stdout[-2000:])
 
+            self.assertFalse(dimmed(app, window))  # notes the undimmed look
             closed_at = time.monotonic()
             app.close(window)
+            # Closing asks first; Enter chooses "Stop and Quit".
+            self.assertTrue(wait_until(lambda: dimmed(app, window), 10), "no quit alert")
+            app.key(window, "Return")
             exited = wait_until(lambda: app.process.poll() is not None, 15, interval=0.05)
             quit_seconds = time.monotonic() - closed_at
             self.assertTrue(exited, "closing the window did not end the application")
@@ -57,6 +72,45 @@ class QuitDrillTest(unittest.TestCase):
                              "a converter outlived the application")
             self.assertTrue(wait_until(lambda: not converter_pids(BUNDLE), 5),
                             "converter processes are left: %s" % converter_pids(BUNDLE))
+            # Each run's log file was closed with the way it ended.
+            logs = app.log_files()
+            self.assertEqual(len(logs), 2, logs)
+            for log in logs:
+                self.assertRegex(log.read_text(encoding="utf-8"),
+                                 r"conversion stopped after \d+ s: the application quit\n$")
+
+    def test_cancelling_the_quit_alert_keeps_the_conversion(self):
+        app = AppSession(BUNDLE, environment={"BREVANTO_STANDIN_DELAY": "0.2"})
+        app.settings.update({"output_location": app.output_dir.as_uri(),
+                             "huggingface_identifier": "owner/model"})
+        with app:
+            window = app.main_window()
+            self.assertIsNotNone(window, app.stdout)
+            app.key(window, "ctrl+g")
+            self.assertTrue(wait_until(lambda: len(converters_of(app.process.pid)) == 1, 20),
+                            "the conversion did not start:\n" + app.stdout[-2000:])
+            converter = converters_of(app.process.pid)[0]
+            self.assertFalse(dimmed(app, window))  # notes the undimmed look
+            app.key(window, "ctrl+q")
+            self.assertTrue(wait_until(lambda: dimmed(app, window), 10), "no quit alert")
+            app.key(window, "Escape")
+            self.assertTrue(wait_until(lambda: not dimmed(app, window), 10), "the alert stayed")
+            # The alert is gone: Enter now quits nothing.
+            app.key(window, "Return")
+            time.sleep(1.5)
+            self.assertIsNone(app.process.poll(), "Cancel quit the application")
+            self.assertTrue(alive(converter), "Cancel ended the conversion")
+            output_before = len(app.stdout)
+            self.assertTrue(wait_until(lambda: len(app.stdout) > output_before, 10),
+                            "the conversion stopped printing")
+
+            app.key(window, "ctrl+q")
+            self.assertTrue(wait_until(lambda: dimmed(app, window), 10), "no quit alert")
+            app.key(window, "Return")
+            self.assertTrue(wait_until(lambda: app.process.poll() is not None, 15),
+                            "confirming did not quit")
+            self.assertEqual(app.process.returncode, 0, app.stdout[-2000:])
+            self.assertTrue(wait_until(lambda: not alive(converter), 5), "a converter is left")
 
 
 if __name__ == "__main__":

@@ -11,7 +11,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 
 using Step = ConverterProcess::Step;
@@ -110,6 +112,14 @@ private slots:
             [&] { reached << run->currentStep(); });
     connect(run.get(), &ConverterProcess::currentProgressChanged, this,
             [&] { sawProgress = sawProgress || run->currentProgress().has_value(); });
+    // The overall progress goes from nothing to whole; a step's bars may restart
+    // within the step, but at each new step it only grows.
+    QList<double> overall{run->overallProgress()};
+    QList<double> atSteps;
+    connect(run.get(), &ConverterProcess::currentStepChanged, this,
+            [&] { atSteps << run->overallProgress(); });
+    connect(run.get(), &ConverterProcess::currentProgressChanged, this,
+            [&] { overall << run->overallProgress(); });
     connect(run.get(), &ConverterProcess::finished, this, [&] {
       stepAtFinish = run->currentStep();
       runningAtFinish = run->isRunning();
@@ -129,6 +139,21 @@ private slots:
     QVERIFY(!QDir(m_output.filePath("owner_model")).isEmpty());
     QTest::qWait(200);
     QCOMPARE(finished.size(), 1);
+
+    QCOMPARE(overall.first(), 0.0);
+    QCOMPARE(atSteps.last(), 1.0);
+    QVERIFY2(std::is_sorted(atSteps.begin(), atSteps.end()), qPrintable(QDebug::toString(atSteps)));
+    QVERIFY(std::all_of(overall.begin(), overall.end(), [](double v) { return v >= 0 && v <= 1; }));
+    const double stepCount = double(run->steps().size());
+    // It also moves within a step, between whole steps.
+    QVERIFY(std::any_of(overall.begin(), overall.end(), [stepCount](double value) {
+      return std::abs(value * stepCount - std::round(value * stepCount)) > 1e-6;
+    }));
+    // Every step that ran has its duration; one never reached has none.
+    const QStringList durations = run->stepDurationTexts();
+    QCOMPARE(durations.value(int(Step::convertUnet)).endsWith(" s"), true);
+    QCOMPARE(durations.value(int(Step::convertSafetyChecker)), QString());
+    QCOMPARE(durations.value(int(Step::done)), QString());
   }
 
   void failingRunNeverReachesDone() {
