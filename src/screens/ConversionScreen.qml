@@ -144,6 +144,12 @@ Page {
                     onClicked: { screen.model.showFailure = false; screen.showLogRequested() }
                 }
                 Button {
+                    objectName: "failureLogFileButton"
+                    text: qsTr("Open Log File")
+                    visible: RunReporter.hasLogFile(screen.model)
+                    onClicked: RunReporter.openLogFile(screen.model)
+                }
+                Button {
                     objectName: "failureOkButton"
                     text: qsTr("OK")
                     highlighted: true
