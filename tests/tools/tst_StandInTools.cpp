@@ -428,9 +428,15 @@ private slots:
 
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.output(), chunks.join());
-    QList<QByteArray> written = chunks;
-    written.removeAll(QByteArray());
-    QCOMPARE(run.chunks, written);
+    // A loaded machine may merge writes into one read, but a chunk written in one
+    // piece is never split: every read ends where a chunk ends.
+    QSet<qsizetype> chunkEnds;
+    qsizetype end = 0;
+    for (const QByteArray &chunk : chunks)
+      chunkEnds.insert(end += chunk.size());
+    qsizetype readEnd = 0;
+    for (const QByteArray &read : run.chunks)
+      QVERIFY2(chunkEnds.contains(readEnd += read.size()), read.constData());
   }
 
   void refusesAMalformedReplayFile_data() {
