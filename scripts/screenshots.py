@@ -2,10 +2,13 @@
 """Takes the README's screenshots of the real application under Xvfb.
 
 Run through scripts/screenshots, which starts the X server. Every session uses a
-temporary settings folder and the bundle's stand-in converter.
+temporary settings folder and the bundle's stand-in converter. Besides the
+default window it pictures the narrowest window, a wide sidebar, a large
+window, a dark palette and 1.5x scale, so layout faults show at every size.
 """
 import argparse
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -14,19 +17,37 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 from appdriver import AppSession, wait_until  # noqa: E402
 
-# Centres of the sidebar rows, in window coordinates (menu bar included).
-SIDEBAR_ROWS = {"model": (60, 91), "adapter": (60, 119), "controlNet": (60, 147), "log": (60, 175)}
+PANEL_KEYS = {"model": "ctrl+1", "adapter": "ctrl+2", "controlNet": "ctrl+3", "log": "ctrl+4"}
+PANEL_NAMES = {"model": "model", "adapter": "t2i-adapter", "controlNet": "controlnet", "log": "log"}
 IDENTIFIER = "stabilityai/stable-diffusion-2-1-base"
+# The dark palette comes from the desktop, as a user's would: qt6ct's "darker" scheme.
+# The destination button in the default-sized window's header.
+DESTINATION_BUTTON = (900, 45)
+DARK_SCHEME = "/usr/share/qt6ct/colors/darker.conf"
 
 
-def click(app, window, position):
-    import subprocess
-    x, y = position
-    subprocess.run(["xdotool", "mousemove", "--window", str(window.id), str(x), str(y),
-                    "click", "1"], check=True)
+def xdotool(*arguments):
+    subprocess.run(["xdotool", *map(str, arguments)], check=True)
 
 
-def seeded(bundle, **environment):
+def resize(window, width, height):
+    xdotool("windowsize", "--sync", window.id, width, height)
+    settle()
+
+
+def drag(window, start, end):
+    xdotool("mousemove", "--window", window.id, *start, "mousedown", "1")
+    for step in range(1, 11):
+        x = start[0] + (end[0] - start[0]) * step // 10
+        y = start[1] + (end[1] - start[1]) * step // 10
+        xdotool("mousemove", "--window", window.id, x, y)
+    xdotool("mouseup", "1")
+    settle()
+
+
+def seeded(bundle, dark=False, **environment):
+    if dark:
+        environment["QT_QPA_PLATFORMTHEME"] = "qt6ct"
     app = AppSession(bundle, environment=environment)
     app.settings.update({
         "output_location": app.output_dir.as_uri(),
@@ -35,7 +56,14 @@ def seeded(bundle, **environment):
         "adapter_huggingface_identifier": "TencentARC/t2iadapter_canny_sd15v2",
         "compute_units": "cpuAndGPU",
         "compression": "quantizied6bit",
+        "output_size": "custom",
     })
+    if dark:
+        qt6ct = app.config_dir / "qt6ct"
+        qt6ct.mkdir(parents=True, exist_ok=True)
+        (qt6ct / "qt6ct.conf").write_text(
+            f"[Appearance]\ncolor_scheme_path={DARK_SCHEME}\ncustom_palette=true\n"
+            "style=Fusion\nstandard_dialogs=default\n", encoding="utf-8")
     return app
 
 
@@ -43,40 +71,88 @@ def settle(seconds=0.8):
     time.sleep(seconds)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bundle", required=True)
-    parser.add_argument("--out", required=True)
-    args = parser.parse_args()
-    out = Path(args.out)
-    out.mkdir(parents=True, exist_ok=True)
+def show(app, window, panel):
+    app.key(window, PANEL_KEYS[panel])
+    settle()
 
-    with seeded(args.bundle, BREVANTO_STANDIN_DELAY="0.08") as app:
+
+def every_screen(app, window, out, prefix):
+    for panel in ("model", "adapter", "controlNet", "log"):
+        show(app, window, panel)
+        app.screenshot(window, out / f"{prefix}{PANEL_NAMES[panel]}.png")
+    show(app, window, "model")
+
+
+def run_until_unet(app):
+    wait_until(lambda: "Running MIL" in app.stdout.split("Converting unet")[-1]
+               if "Converting unet" in app.stdout else False, 60)
+    settle(0.3)
+
+
+def default_size(bundle, out):
+    with seeded(bundle, BREVANTO_STANDIN_DELAY="0.08") as app:
         window = app.main_window()
         settle()
-        app.screenshot(window, out / "model.png")
-        for panel, name in (("controlNet", "controlnet.png"), ("adapter", "t2i-adapter.png")):
-            click(app, window, SIDEBAR_ROWS[panel])
-            settle()
-            app.screenshot(window, out / name)
-
-        click(app, window, SIDEBAR_ROWS["model"])
-        settle()
+        every_screen(app, window, out, "")
         app.key(window, "ctrl+g")
-        wait_until(lambda: "Running MIL" in app.stdout.split("Converting unet")[-1]
-                   if "Converting unet" in app.stdout else False, 60)
-        settle(0.3)
+        run_until_unet(app)
         app.screenshot(window, out / "running.png")
         wait_until(lambda: "MLPackages removed" in app.stdout, 90)
         settle()
         app.screenshot(window, out / "success.png")
         app.key(window, "Escape")
-        click(app, window, SIDEBAR_ROWS["log"])
         settle()
-        app.screenshot(window, out / "log.png")
+        # The destination chooser opens at the chosen folder.
+        xdotool("mousemove", "--window", window.id, *DESTINATION_BUTTON, "click", "1")
+        settle(1.5)
+        app.screenshot(window, out / "file-chooser.png")
+        app.key(window, "Escape")
 
+
+def narrow(bundle, out):
+    with seeded(bundle, BREVANTO_STANDIN_DELAY="0.08") as app:
+        window = app.main_window()
+        settle()
+        resize(window, 800, 500)
+        every_screen(app, window, out, "narrow-")
+        # The sidebar dragged as wide as it goes leaves a 400 px detail column.
+        drag(window, (201, 300), (420, 300))
+        app.screenshot(window, out / "wide-sidebar.png")
+        app.key(window, "ctrl+g")
+        run_until_unet(app)
+        app.screenshot(window, out / "narrow-running.png")
+
+
+def large(bundle, out):
+    with seeded(bundle) as app:
+        window = app.main_window()
+        settle()
+        resize(window, 1600, 1000)
+        app.screenshot(window, out / "large.png")
+
+
+def dark(bundle, out):
+    with seeded(bundle, dark=True, BREVANTO_STANDIN_DELAY="0.08") as app:
+        window = app.main_window()
+        settle()
+        every_screen(app, window, out, "dark-")
+        show(app, window, "adapter")
+        app.key(window, "ctrl+g")
+        wait_until(lambda: "Running MIL" in app.stdout, 60)
+        settle(0.3)
+        app.screenshot(window, out / "dark-running.png")
+
+
+def scaled(bundle, out):
+    with seeded(bundle, QT_SCALE_FACTOR="1.5") as app:
+        window = app.main_window()
+        settle()
+        app.screenshot(window, out / "scaled.png")
+
+
+def failure(bundle, out):
     # A converter that fails halfway: the alert names the cause and quotes its error.
-    with seeded(args.bundle, BREVANTO_STANDIN_DELAY="0", BREVANTO_STANDIN_FAIL_AT="unet") as app:
+    with seeded(bundle, BREVANTO_STANDIN_DELAY="0", BREVANTO_STANDIN_FAIL_AT="unet") as app:
         window = app.main_window()
         settle()
         app.key(window, "ctrl+g")
@@ -84,9 +160,11 @@ def main():
         settle()
         app.screenshot(window, out / "failure.png")
 
+
+def coreml_error(bundle, out):
     # A bundle without the Core ML compiler's stand-in shows the Core ML error.
     with tempfile.TemporaryDirectory() as bare:
-        source = Path(args.bundle)
+        source = Path(bundle)
         for name in ("brevanto-model-converter", "BrevantoTools"):
             shutil.copy2(source / name, Path(bare) / name)
         with seeded(bare) as app:
@@ -95,6 +173,25 @@ def main():
             app.key(window, "ctrl+g")
             settle(1.2)
             app.screenshot(window, out / "coreml-error.png")
+
+
+SCENES = {"default": default_size, "narrow": narrow, "large": large, "dark": dark,
+          "scaled": scaled, "failure": failure, "coreml": coreml_error}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bundle", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("scenes", nargs="*", help="scenes to take: " + ", ".join(SCENES))
+    args = parser.parse_args()
+    unknown = set(args.scenes) - set(SCENES)
+    if unknown:
+        parser.error("unknown scenes: " + ", ".join(sorted(unknown)))
+    out = Path(args.out)
+    out.mkdir(parents=True, exist_ok=True)
+    for scene in args.scenes or SCENES:
+        SCENES[scene](args.bundle, out)
     print("screenshots written to", out)
 
 
