@@ -33,9 +33,49 @@ ApplicationWindow {
         function onActivated(panel) { window.selection = panel }
     }
 
+    // The style brings a fixed light palette; the desktop's (a dark one, say) wins.
+    SystemPalette { id: desktop; colorGroup: SystemPalette.Active }
+    SystemPalette { id: desktopDisabled; colorGroup: SystemPalette.Disabled }
+    palette.window: desktop.window
+    palette.windowText: desktop.windowText
+    palette.base: desktop.base
+    palette.alternateBase: desktop.alternateBase
+    palette.text: desktop.text
+    palette.button: desktop.button
+    palette.buttonText: desktop.buttonText
+    palette.highlight: Theme.selection
+    palette.highlightedText: desktop.highlightedText
+    palette.light: desktop.light
+    palette.midlight: desktop.midlight
+    palette.mid: desktop.mid
+    palette.dark: desktop.dark
+    palette.shadow: desktop.shadow
+    palette.placeholderText: desktop.placeholderText
+    palette.toolTipBase: desktop.toolTipBase
+    palette.toolTipText: desktop.toolTipText
+    palette.disabled.windowText: desktopDisabled.windowText
+    palette.disabled.text: desktopDisabled.text
+    palette.disabled.buttonText: desktopDisabled.buttonText
+    palette.disabled.base: desktopDisabled.base
+    palette.disabled.button: desktopDisabled.button
+    palette.disabled.highlight: desktopDisabled.highlight
+
     menuBar: MenuBar {
         objectName: "menuBar"
-        Menu {
+        delegate: MenuBarItem {
+            id: menuBarItem
+            // Lit while its menu is open or the pointer is on it, not after Escape.
+            background: Rectangle {
+                color: menuBarItem.menu && menuBarItem.menu.visible || menuBarItem.hovered
+                       ? window.palette.highlight : "transparent"
+            }
+            contentItem: Label {
+                text: menuBarItem.text.replace("&", "")
+                color: menuBarItem.menu && menuBarItem.menu.visible || menuBarItem.hovered
+                       ? window.palette.highlightedText : window.palette.windowText
+            }
+        }
+        ShortcutMenu {
             title: qsTr("&File")
             Action {
                 objectName: "quitAction"
@@ -44,7 +84,7 @@ ApplicationWindow {
                 onTriggered: window.requestQuit()
             }
         }
-        Menu {
+        ShortcutMenu {
             title: qsTr("&View")
             Action {
                 objectName: "toggleSidebarAction"
@@ -98,6 +138,8 @@ ApplicationWindow {
             objectName: "sidebarLoader"
             active: window.sidebarVisible
             visible: active
+            // Tab starts in the panel list.
+            focus: true
             SplitView.minimumWidth: 200
             SplitView.preferredWidth: 200
             sourceComponent: Sidebar {

@@ -14,8 +14,9 @@ struct PanelRow {
 
 constexpr PanelRow panelRows[] = {
     {Panels::Panel::model, "Model", "shippingbox", "ConvertModelView.qml"},
-    {Panels::Panel::adapter, "T2IAdapter", "cube.transparent", "ConvertT2IAdapterView.qml"},
-    {Panels::Panel::controlNet, "ControlNet", "cube.transparent", "ConvertControlNetView.qml"},
+    {Panels::Panel::adapter, "T2IAdapter", "slider.horizontal.3", "ConvertT2IAdapterView.qml"},
+    {Panels::Panel::controlNet, "ControlNet", "point.topleft.down.to.point.bottomright.curvepath",
+     "ConvertControlNetView.qml"},
     {Panels::Panel::log, "Log", "doc.text.below.ecg", "LogView.qml"},
 };
 

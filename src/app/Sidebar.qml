@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Brevanto
 import Brevanto.Backend
@@ -18,6 +19,7 @@ Pane {
     signal select(string panel)
 
     padding: 0
+    background: Rectangle { color: Theme.sidebar }
 
     UpdateChecker {
         id: updateChecker
@@ -36,12 +38,17 @@ Pane {
         anchors.fill: parent
         spacing: 0
 
+        // As tall as the detail column's header, so the two read as one band.
         Label {
+            objectName: "sidebarTitle"
             text: "Brevanto Model Converter"
             font.bold: true
-            wrapMode: Text.WordWrap
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+            leftPadding: Theme.sidebarInset
+            rightPadding: Theme.sidebarInset
             Layout.fillWidth: true
-            Layout.margins: 12
+            Layout.preferredHeight: Theme.headerHeight
         }
 
         ListView {
@@ -57,21 +64,44 @@ Pane {
             // second after every start.
             highlightFollowsCurrentItem: false
             focus: true
+            activeFocusOnTab: true
             clip: true
             onCurrentIndexChanged: if (currentIndex >= 0) sidebar.select(model[currentIndex].panel)
 
             delegate: ItemDelegate {
+                id: panelRow
                 required property var modelData
                 required property int index
+                readonly property color foreground: highlighted ? palette.highlightedText : palette.windowText
                 objectName: "panelRow_" + modelData.panel
                 width: ListView.view.width
                 text: modelData.text
+                leftPadding: Theme.sidebarInset
+                spacing: Theme.spacing
                 icon.source: SymbolIcons.source(modelData.symbol)
-                icon.width: 16
-                icon.height: 16
+                icon.width: Theme.iconSize
+                icon.height: Theme.iconSize
+                icon.color: foreground
                 highlighted: ListView.isCurrentItem
                 Accessible.name: modelData.text
                 onClicked: sidebar.select(modelData.panel)
+
+                contentItem: IconLabel {
+                    spacing: panelRow.spacing
+                    alignment: Qt.AlignLeft | Qt.AlignVCenter
+                    icon: panelRow.icon
+                    text: panelRow.text
+                    font: panelRow.font
+                    color: panelRow.foreground
+                }
+                // Rows sit on the sidebar itself; only the selection, the pointer
+                // and keyboard focus mark one.
+                background: Rectangle {
+                    color: panelRow.highlighted ? panelRow.palette.highlight
+                         : panelRow.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.15) : "transparent"
+                    border.width: panelRow.ListView.view.activeFocus && panelRow.highlighted ? 2 : 0
+                    border.color: panelRow.palette.highlightedText
+                }
             }
         }
 

@@ -42,6 +42,9 @@ Control {
     Shape {
         objectName: "track"
         anchors.fill: parent
+        // Multisampled, so the ring's edges are smooth rather than stepped.
+        layer.enabled: true
+        layer.samples: 4
         visible: !root.showsSpinner
         opacity: 0.2
 
@@ -65,6 +68,8 @@ Control {
     Shape {
         objectName: "arc"
         anchors.fill: parent
+        layer.enabled: true
+        layer.samples: 4
         // A round cap would draw a dot for an empty arc.
         visible: !root.showsSpinner && root.arcFraction > 0
 

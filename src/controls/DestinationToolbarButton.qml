@@ -17,6 +17,8 @@ Control {
     signal chooseRequested()
 
     readonly property int trailingPadding: 8
+    // The narrowest the button gets in a crowded header; its name elides.
+    readonly property int minimumWidth: chooseButton.x + 96 + trailingPadding
 
     padding: 0
     implicitWidth: chooseButton.x + chooseButton.implicitWidth + root.trailingPadding
@@ -60,6 +62,7 @@ Control {
         id: chooseButton
         objectName: "destinationButton"
         x: 34
+        width: root.width - x - root.trailingPadding
         height: root.height
         text: Desktop.fileName(root.outputLocation) || "Select destination"
         implicitWidth: Math.max(200, implicitContentWidth) + leftPadding + rightPadding
@@ -75,8 +78,10 @@ Control {
         }
         background: Rectangle {
             radius: 8
-            color: root.palette.windowText
-            opacity: chooseButton.down ? 0.2 : 0.1
+            color: Qt.rgba(root.palette.windowText.r, root.palette.windowText.g, root.palette.windowText.b,
+                           chooseButton.down ? 0.2 : 0.1)
+            border.width: chooseButton.visualFocus ? 2 : 0
+            border.color: root.palette.highlight
         }
 
         onClicked: root.chooseRequested()

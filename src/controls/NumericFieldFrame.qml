@@ -11,19 +11,23 @@ Control {
 
     required property QtObject logic
 
-    padding: 3
+    padding: 1
+    implicitHeight: Theme.controlHeight
 
     background: Rectangle {
-        radius: 8
-        color: root.palette.windowText
-        opacity: 0.06
+        radius: Theme.radius
+        color: Theme.fieldBackground
+        border.width: valueField.activeFocus ? 2 : 1
+        border.color: valueField.activeFocus ? root.palette.highlight : Qt.rgba(0.5, 0.5, 0.5, 0.3)
     }
 
     contentItem: RowLayout {
         spacing: 0
 
         TextField {
+            id: valueField
             objectName: "valueField"
+            Layout.fillHeight: true
             Layout.fillWidth: true
             Layout.minimumWidth: 70
             text: root.logic.text
@@ -44,16 +48,23 @@ Control {
             Keys.onDownPressed: root.logic.decrement()
         }
 
+        // The stepper keeps to the field's height; its buttons show no tool tip,
+        // which would cover the value they change.
         ColumnLayout {
             spacing: 0
+            Layout.fillHeight: true
 
             IconButton {
                 objectName: "incrementButton"
                 symbol: "chevron.up"
                 toolTip: "Increment"
-                icon.width: 10
-                icon.height: 10
-                padding: 2
+                ToolTip.visible: false
+                icon.width: 12
+                icon.height: 12
+                padding: 0
+                implicitWidth: 22
+                Layout.fillHeight: true
+                Layout.preferredHeight: 1
                 focusPolicy: Qt.NoFocus
                 autoRepeat: true
                 onClicked: root.logic.increment()
@@ -62,9 +73,13 @@ Control {
                 objectName: "decrementButton"
                 symbol: "chevron.down"
                 toolTip: "Decrement"
-                icon.width: 10
-                icon.height: 10
-                padding: 2
+                ToolTip.visible: false
+                icon.width: 12
+                icon.height: 12
+                padding: 0
+                implicitWidth: 22
+                Layout.fillHeight: true
+                Layout.preferredHeight: 1
                 focusPolicy: Qt.NoFocus
                 autoRepeat: true
                 onClicked: root.logic.decrement()

@@ -27,7 +27,7 @@ Control {
     padding: 1
 
     background: Rectangle {
-        radius: 6
+        radius: Theme.radius
         color: root.palette.button
         border.width: 1
         border.color: root.palette.mid
@@ -58,7 +58,8 @@ Control {
                 horizontalPadding: 12
                 verticalPadding: 5
                 implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                implicitHeight: Math.max(Theme.controlHeight - root.topPadding - root.bottomPadding,
+                                         implicitContentHeight + topPadding + bottomPadding)
 
                 ToolTip.text: segment.fullText !== segment.text ? segment.fullText : ""
                 ToolTip.visible: segment.hovered && ToolTip.text !== ""

@@ -5,7 +5,10 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QProcess>
 #include <QQmlEngine>
@@ -44,6 +47,24 @@ QString Desktop::path(const QUrl &url) {
 QUrl Desktop::parentFolder(const QUrl &url) {
   // Without stripping first, "file:///out/model/" would be its own parent.
   return url.adjusted(QUrl::StripTrailingSlash).adjusted(QUrl::RemoveFilename);
+}
+
+QUrl Desktop::chooserFolder(const QUrl &choice) {
+  if (choice.isLocalFile()) {
+    QString folder = QFileInfo(choice.toLocalFile()).absolutePath();
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).path() != folder)
+      folder = QFileInfo(folder).path();
+    if (QFileInfo(folder).isDir())
+      return QUrl::fromLocalFile(folder);
+  }
+  return QUrl::fromLocalFile(QDir::homePath());
+}
+
+QString Desktop::shortcutText(const QVariant &shortcut) {
+  const QKeySequence sequence = shortcut.typeId() == QMetaType::QString
+                                    ? QKeySequence(shortcut.toString())
+                                    : QKeySequence(QKeySequence::StandardKey(shortcut.toInt()));
+  return sequence.toString(QKeySequence::NativeText);
 }
 
 QStringList Desktop::terminalCandidates() {

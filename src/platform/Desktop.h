@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -34,6 +35,11 @@ public:
   // anything else.
   Q_INVOKABLE static QString path(const QUrl &url);
   static QUrl parentFolder(const QUrl &url);
+  // The folder a chooser opens at for the current choice: the folder that holds
+  // it, or the nearest existing folder above, or the home folder.
+  Q_INVOKABLE static QUrl chooserFolder(const QUrl &choice);
+  // A shortcut (a StandardKey or a sequence text) as the desktop writes it in menus.
+  Q_INVOKABLE static QString shortcutText(const QVariant &shortcut);
   // Where a terminal emulator is looked for, in order of preference.
   static QStringList terminalCandidates();
   // The first candidate found on PATH (or given as a path), empty when none is.

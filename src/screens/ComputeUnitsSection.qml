@@ -52,8 +52,6 @@ FormSection {
 
     NoteLabel {
         objectName: "attentionNote"
-        leftPadding: 6
-        rightPadding: 6
         text: section.workflow.usesCpuAndGPU ? "Original attention will be used"
                                              : "Split einsum attention will be used"
     }

@@ -36,8 +36,11 @@ Page {
         Item {
             // Loaded by file name: its progress rings bring in the Shapes
             // module, which then loads with the first run, not at start-up.
+            // As wide as a form, so step texts take the room there is and the
+            // list stays put while they change.
             Loader {
                 anchors.centerIn: parent
+                width: Math.min(parent.width - 2 * Theme.formMargin, Theme.formMaxWidth)
                 source: "RunProgressList.qml"
                 onLoaded: {
                     item.objectName = "runProgressList"
@@ -57,41 +60,31 @@ Page {
     LazyLoader {
         objectName: "errorDialogLoader"
         wanted: screen.model.showError
-        sourceComponent: Dialog {
+        sourceComponent: AlertDialog {
             objectName: "errorDialog"
-            width: Math.min(400, screen.width - 40)
             title: "Error"
-            modal: true
-            anchors.centerIn: Overlay.overlay
-            visible: screen.model.showError
-            closePolicy: Popup.CloseOnEscape
-            onClosed: screen.model.showError = false
+            message: screen.model.error
+            messageName: "errorMessage"
+            shown: screen.model.showError
+            onDismissed: screen.model.showError = false
 
-            contentItem: Label {
-                objectName: "errorMessage"
-                text: screen.model.error
-                wrapMode: Text.Wrap
+            Button {
+                objectName: "installXcodeButton"
+                text: "Install Xcode"
+                visible: screen.model.isCoreMLError
+                onClicked: { Desktop.openXcodeDownloadPage(); screen.model.showError = false }
             }
-
-            footer: DialogFooter {
-                Button {
-                    objectName: "installXcodeButton"
-                    text: "Install Xcode"
-                    visible: screen.model.isCoreMLError
-                    onClicked: { Desktop.openXcodeDownloadPage(); screen.model.showError = false }
-                }
-                Button {
-                    objectName: "launchTerminalButton"
-                    text: "Launch Terminal"
-                    visible: screen.model.isCoreMLError
-                    onClicked: { Desktop.launchTerminal(); screen.model.showError = false }
-                }
-                Button {
-                    objectName: "errorOkButton"
-                    text: "OK"
-                    highlighted: true
-                    onClicked: screen.model.showError = false
-                }
+            Button {
+                objectName: "launchTerminalButton"
+                text: "Launch Terminal"
+                visible: screen.model.isCoreMLError
+                onClicked: { Desktop.launchTerminal(); screen.model.showError = false }
+            }
+            Button {
+                objectName: "errorOkButton"
+                text: "OK"
+                highlighted: true
+                onClicked: screen.model.showError = false
             }
         }
     }
@@ -162,41 +155,31 @@ Page {
     LazyLoader {
         objectName: "successDialogLoader"
         wanted: screen.model.showSuccess
-        sourceComponent: Dialog {
+        sourceComponent: AlertDialog {
             objectName: "successDialog"
-            width: Math.min(400, screen.width - 40)
             title: "Success"
-            modal: true
-            anchors.centerIn: Overlay.overlay
-            visible: screen.model.showSuccess
-            closePolicy: Popup.CloseOnEscape
-            onClosed: screen.model.showSuccess = false
+            message: screen.successMessage
+            messageName: "successMessage"
+            shown: screen.model.showSuccess
+            onDismissed: screen.model.showSuccess = false
 
-            contentItem: Label {
-                objectName: "successMessage"
-                text: screen.successMessage
-                wrapMode: Text.Wrap
+            Button {
+                objectName: "revealButton"
+                text: "Reveal in Finder"
+                visible: screen.model.outputLocation.toString() !== ""
+                onClicked: { Desktop.revealInFileManager(screen.model.convertedModelLocation); screen.model.showSuccess = false }
             }
-
-            footer: DialogFooter {
-                Button {
-                    objectName: "revealButton"
-                    text: "Reveal in Finder"
-                    visible: screen.model.outputLocation.toString() !== ""
-                    onClicked: { Desktop.revealInFileManager(screen.model.convertedModelLocation); screen.model.showSuccess = false }
-                }
-                Button {
-                    objectName: "successLogFileButton"
-                    text: "Open Log File"
-                    visible: RunReporter.hasLogFile(screen.model)
-                    onClicked: RunReporter.openLogFile(screen.model)
-                }
-                Button {
-                    objectName: "successOkButton"
-                    text: "OK"
-                    highlighted: true
-                    onClicked: screen.model.showSuccess = false
-                }
+            Button {
+                objectName: "successLogFileButton"
+                text: "Open Log File"
+                visible: RunReporter.hasLogFile(screen.model)
+                onClicked: RunReporter.openLogFile(screen.model)
+            }
+            Button {
+                objectName: "successOkButton"
+                text: "OK"
+                highlighted: true
+                onClicked: screen.model.showSuccess = false
             }
         }
     }

@@ -13,6 +13,7 @@ RowLayout {
     property bool copied: false
 
     spacing: 6
+    Layout.fillWidth: true
 
     // A number still being typed is committed (and brought within its field's
     // bounds) before the run is built from it: taking the focus commits it.
@@ -23,6 +24,9 @@ RowLayout {
 
     DestinationToolbarButton {
         visible: !toolbar.running
+        Layout.fillWidth: true
+        Layout.minimumWidth: minimumWidth
+        Layout.maximumWidth: implicitWidth
         outputLocation: toolbar.workflow.outputLocation
         onChooseRequested: toolbar.workflow.showOutputPicker = true
     }
@@ -91,6 +95,7 @@ RowLayout {
         dialogName: "outputFolderDialog"
         forFolder: true
         title: "Select destination"
+        location: toolbar.workflow.outputLocation
         open: toolbar.workflow.showOutputPicker
         onChosen: location => { if (FileImport.succeeded(location)) toolbar.workflow.outputLocation = location }
         onClosed: toolbar.workflow.showOutputPicker = false

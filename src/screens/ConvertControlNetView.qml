@@ -12,23 +12,19 @@ ConversionScreen {
     title: "Convert ControlNet"
     successMessage: "ControlNet successfully converted"
 
-    form: Item {
-        ColumnLayout {
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 32, 480)
-            spacing: 16
+    form: FormPage {
+        objectName: "controlNetForm"
 
-            OriginSection {
-                title: "ControlNet origin"
-                placeholder: "ControlNet version"
-                workflow: view.model
-            }
-            ComputeUnitsSection { workflow: view.model }
-            OutputSizeSection {
-                title: "Conditioning size"
-                workflow: view.model
-            }
-            CompressionSection { workflow: view.model }
+        OriginSection {
+            title: "ControlNet origin"
+            placeholder: "ControlNet version"
+            workflow: view.model
         }
+        ComputeUnitsSection { workflow: view.model }
+        OutputSizeSection {
+            title: "Conditioning size"
+            workflow: view.model
+        }
+        CompressionSection { workflow: view.model }
     }
 }

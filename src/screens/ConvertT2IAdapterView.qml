@@ -11,26 +11,22 @@ ConversionScreen {
     title: "Convert T2IAdapter"
     successMessage: "T2IAdapter successfully converted"
 
-    form: Item {
-        ColumnLayout {
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 32, 480)
-            spacing: 16
+    form: FormPage {
+        objectName: "adapterForm"
 
-            FormSection {
-                objectName: "originSection"
-                title: "T2IAdapter origin"
-                IdentifierField {
-                    workflow: view.model
-                    placeholder: "T2IAdapter version"
-                }
-            }
-            ComputeUnitsSection { workflow: view.model }
-            OutputSizeSection {
-                title: "Conditioning size"
+        FormSection {
+            objectName: "originSection"
+            title: "T2IAdapter origin"
+            IdentifierField {
                 workflow: view.model
+                placeholder: "T2IAdapter version"
             }
-            CompressionSection { workflow: view.model }
         }
+        ComputeUnitsSection { workflow: view.model }
+        OutputSizeSection {
+            title: "Conditioning size"
+            workflow: view.model
+        }
+        CompressionSection { workflow: view.model }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Brevanto
 
 // A file or folder chooser that is built the first time it opens. The dialog
 // lives in a file of its own, loaded by name, so the dialogs module loads with
@@ -18,6 +19,10 @@ LazyLoader {
     property string title
     // The dialog's objectName, so tests can reach it.
     property string dialogName
+    // The current choice: the dialog opens beside it, with it selected.
+    property url location
+    // File choosers only: "Name (*.ext *.ext2)" entries; "All files" always follows.
+    property var nameFilters: []
 
     // The folder or file the user accepted.
     signal chosen(url location)
@@ -30,6 +35,21 @@ LazyLoader {
         item.objectName = chooser.dialogName
         if (chooser.title !== "")
             item.title = chooser.title
+        if (!chooser.forFolder && chooser.nameFilters.length > 0)
+            item.nameFilters = chooser.nameFilters.concat(["All files (*)"])
+    }
+
+    // Each opening starts at the current choice, wherever the last one ended.
+    onOpenChanged: if (open && item) placeAtChoice()
+    onItemChanged: if (item && open) placeAtChoice()
+    function placeAtChoice() {
+        item.currentFolder = Desktop.chooserFolder(chooser.location)
+        if (chooser.location.toString() === "")
+            return
+        if (chooser.forFolder)
+            item.selectedFolder = chooser.location
+        else
+            item.selectedFile = chooser.location
     }
 
     Binding {

@@ -1,27 +1,25 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Brevanto
 
-// One section of a conversion form: an optional header over its controls, at
-// most 480 wide and centred in the form. Children follow the header.
+// One section of a conversion form: an optional header over its controls, all
+// on the form grid's left edge and as wide as the form. Children follow the header.
 ColumnLayout {
     id: section
 
     property string title
 
-    spacing: 8
+    spacing: Theme.spacing
     Layout.fillWidth: true
-    Layout.maximumWidth: 480
-    Layout.alignment: Qt.AlignHCenter
 
     Label {
         objectName: section.objectName + "_header"
         text: section.title
         visible: section.title !== ""
-        color: section.palette.placeholderText
+        color: section.enabled ? Theme.heading : section.palette.disabled.windowText
         font.bold: true
-        leftPadding: 4
-        rightPadding: 4
+        elide: Text.ElideRight
         Layout.fillWidth: true
     }
 }

@@ -13,20 +13,24 @@ Control {
     property string placeholder
     property bool copyHelp: false
 
-    padding: 3
+    padding: 1
+    implicitHeight: Theme.controlHeight
     Layout.fillWidth: true
 
     background: Rectangle {
-        radius: 8
-        color: field.palette.windowText
-        opacity: 0.06
+        radius: Theme.radius
+        color: Theme.fieldBackground
+        border.width: identifierInput.activeFocus ? 2 : 1
+        border.color: identifierInput.activeFocus ? field.palette.highlight : Qt.rgba(0.5, 0.5, 0.5, 0.3)
     }
 
     contentItem: RowLayout {
         spacing: 2
 
         TextField {
+            id: identifierInput
             objectName: "identifierField"
+            Layout.fillHeight: true
             text: field.workflow.huggingfaceIdentifier
             placeholderText: field.placeholder
             Accessible.name: field.placeholder

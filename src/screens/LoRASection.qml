@@ -63,6 +63,7 @@ FormSection {
 
     FileChooser {
         dialogName: "loraFileDialog"
+        nameFilters: ["LoRA files (*.safetensors)"]
         open: section.selecting
         onChosen: location => section.addChosen(location)
         onClosed: section.selecting = false

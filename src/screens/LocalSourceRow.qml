@@ -25,7 +25,9 @@ Control {
         drop.accept()
     }
 
-    padding: 6
+    // On the form's left edge; the drop outline alone reaches past it.
+    horizontalPadding: 0
+    verticalPadding: 2
     implicitHeight: Math.max(24, implicitContentHeight + topPadding + bottomPadding)
 
     background: Rectangle {
@@ -78,6 +80,8 @@ Control {
     FileChooser {
         dialogName: row.forCheckpoint ? "checkpointFileDialog" : "sourceFolderDialog"
         forFolder: !row.forCheckpoint
+        location: row.workflow[row.locationProperty]
+        nameFilters: ["Checkpoint files (*.safetensors *.ckpt)"]
         open: row.selecting
         onChosen: location => { if (FileImport.succeeded(location)) row.store(location) }
         onClosed: row.selecting = false

@@ -1,13 +1,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Brevanto
 
 // An explanatory note under a control: small, secondary, wrapping.
 Label {
-    color: palette.placeholderText
-    font.pixelSize: 11
+    color: enabled ? Theme.secondaryText : palette.disabled.windowText
+    font.pixelSize: Theme.noteFontSize
     wrapMode: Text.Wrap
-    leftPadding: 5
-    rightPadding: 5
     Layout.fillWidth: true
 }

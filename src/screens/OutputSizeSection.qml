@@ -28,10 +28,7 @@ FormSection {
         active: section.workflow.outputSize === Options.OutputSize.custom
         visible: active
         Layout.fillWidth: true
-        sourceComponent: RowLayout {
-            spacing: 12
-
-            Item { Layout.fillWidth: true }
+        sourceComponent: ReflowRow {
             // QML 6.4 takes no literal for a 64-bit property behind two aliases; a binding works.
             LabeledIntegerField {
                 objectName: "customWidthField"

@@ -26,6 +26,7 @@ ColumnLayout {
             required property int modelData
             required property int index
             objectName: "stepRow_" + index
+            Layout.fillWidth: true
             process: list.process
             step: modelData
         }

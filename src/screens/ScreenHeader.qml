@@ -12,6 +12,8 @@ ToolBar {
     property string title
     default property alias tools: toolRow.data
 
+    implicitHeight: Theme.headerHeight
+
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: 4
@@ -32,12 +34,16 @@ ToolBar {
             font.bold: true
             font.pixelSize: 15
             elide: Text.ElideRight
+            // The title stays whole; the tools give way first.
+            Layout.minimumWidth: Math.min(implicitWidth, header.width / 2)
             Layout.fillWidth: true
         }
 
         RowLayout {
             id: toolRow
             spacing: 6
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
         }
     }
 }

@@ -39,14 +39,13 @@ RowLayout {
             source: SymbolIcons.source(row.isDone ? "checkmark.circle.fill" : "checkmark.circle")
             sourceSize.width: 16
             sourceSize.height: 16
-            color: row.isDone ? "#34c759" : "gray"
+            color: row.isDone ? Theme.success : Theme.secondaryText
         }
     }
 
     ColumnLayout {
         spacing: 2
-        Layout.preferredWidth: 380
-        Layout.maximumWidth: 380
+        Layout.fillWidth: true
         Layout.minimumHeight: 36
         Layout.alignment: Qt.AlignVCenter
 
@@ -55,6 +54,7 @@ RowLayout {
                 objectName: "stepTitle"
                 text: row.process ? row.process.stepDescription(row.step) : ""
                 font.bold: true
+                elide: Text.ElideRight
                 Layout.fillWidth: true
             }
             // How long a finished step took; the current one's time so far.
@@ -62,16 +62,17 @@ RowLayout {
                 objectName: "stepTime"
                 text: !row.process ? "" : row.isCurrent ? row.process.currentStepElapsedText
                                                         : row.process.stepDurationTexts[row.step] || ""
-                color: palette.placeholderText
+                color: Theme.secondaryText
             }
         }
         Label {
             objectName: "stepProgressText"
             visible: row.hasProgress
             text: row.hasProgress ? row.process.progressText : ""
-            color: palette.placeholderText
-            font.pixelSize: 11
-            wrapMode: Text.Wrap
+            color: Theme.secondaryText
+            font.pixelSize: Theme.noteFontSize
+            // One line, so a changing estimate never moves the rows below.
+            elide: Text.ElideRight
             Layout.fillWidth: true
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Brevanto
 
@@ -9,21 +10,22 @@ RowLayout {
 
     readonly property string text: "Only available when using CPU and GPU compute units"
 
-    spacing: 4
-    Layout.leftMargin: 5
-    Layout.rightMargin: 5
+    spacing: 6
     Layout.fillWidth: true
 
-    Image {
+    IconImage {
+        objectName: "warningSymbol"
         source: SymbolIcons.source("exclamationmark.triangle")
-        sourceSize.width: 12
-        sourceSize.height: 12
-        Layout.alignment: Qt.AlignVCenter
+        sourceSize.width: 14
+        sourceSize.height: 14
+        color: Theme.warning
+        Layout.alignment: Qt.AlignTop
+        Layout.topMargin: 1
     }
     Label {
         text: warning.text
-        color: palette.placeholderText
-        font.pixelSize: 11
+        color: Theme.secondaryText
+        font.pixelSize: Theme.noteFontSize
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }

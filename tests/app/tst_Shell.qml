@@ -62,7 +62,7 @@ TestCase {
         const rows = Panels.rows()
         compare(rows.map(row => row.text), ["Model", "T2IAdapter", "ControlNet", "Log"])
         compare(rows.map(row => row.symbol),
-                ["shippingbox", "cube.transparent", "cube.transparent", "doc.text.below.ecg"])
+                ["shippingbox", "slider.horizontal.3", "point.topleft.down.to.point.bottomright.curvepath", "doc.text.below.ecg"])
         rows.forEach(row => verify(SymbolIcons.source(row.symbol).toString().length > 0))
         compare(rows.map(row => row.screen), ["ConvertModelView.qml", "ConvertT2IAdapterView.qml",
                                               "ConvertControlNetView.qml", "LogView.qml"])

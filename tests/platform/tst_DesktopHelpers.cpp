@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,6 +34,9 @@ private slots:
   void fileName();
   void path_data();
   void path();
+  void choosersOpenWhereTheChoiceIs_data();
+  void choosersOpenWhereTheChoiceIs();
+  void shortcutTexts();
   void revealFallsBackToTheParentFolder_data();
   void revealFallsBackToTheParentFolder();
   void emptyUrlsAreIgnored();
@@ -91,6 +95,44 @@ void DesktopHelpersTest::path() {
   QFETCH(QUrl, url);
   QFETCH(QString, path);
   QCOMPARE(Desktop::path(url), path);
+}
+
+void DesktopHelpersTest::choosersOpenWhereTheChoiceIs_data() {
+  QTest::addColumn<QString>("choice"); // relative to a temporary folder holding models/a.ckpt
+  QTest::addColumn<QString>("folder"); // relative to it too; "~" is the home folder
+  QTest::newRow("file") << "models/a.ckpt"
+                        << "models";
+  QTest::newRow("folder") << "models"
+                          << "";
+  QTest::newRow("vanished file") << "models/gone/b.ckpt"
+                                 << "models";
+  QTest::newRow("vanished folders") << "x/y/z"
+                                    << "";
+  QTest::newRow("no choice") << ""
+                             << "~";
+}
+
+void DesktopHelpersTest::choosersOpenWhereTheChoiceIs() {
+  QFETCH(QString, choice);
+  QFETCH(QString, folder);
+  QTemporaryDir root;
+  QVERIFY(QDir(root.path()).mkpath(QStringLiteral("models")));
+  QFile file(root.filePath(QStringLiteral("models/a.ckpt")));
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  const QUrl choiceUrl = choice.isEmpty() ? QUrl() : QUrl::fromLocalFile(root.filePath(choice));
+  const QString expected = folder == QLatin1String("~") ? QDir::homePath()
+                           : folder.isEmpty()           ? QDir(root.path()).absolutePath()
+                                              : QDir(root.filePath(folder)).absolutePath();
+  QCOMPARE(Desktop::chooserFolder(choiceUrl), QUrl::fromLocalFile(expected));
+}
+
+void DesktopHelpersTest::shortcutTexts() {
+  QCOMPARE(Desktop::shortcutText(QStringLiteral("Ctrl+Alt+S")), QStringLiteral("Ctrl+Alt+S"));
+  QCOMPARE(Desktop::shortcutText(QStringLiteral("ctrl+g")), QStringLiteral("Ctrl+G"));
+  // A standard key reads as the platform binds it (none on the offscreen platform).
+  QCOMPARE(Desktop::shortcutText(int(QKeySequence::Copy)),
+           QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
+  QCOMPARE(Desktop::shortcutText(QVariant()), QString());
 }
 
 void DesktopHelpersTest::revealFallsBackToTheParentFolder_data() {

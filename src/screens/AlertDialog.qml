@@ -1,0 +1,127 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brevanto
+
+// An alert: a title, a message that can be selected and copied, the commands
+// it quotes set apart in monospace, and the owner's buttons at the trailing edge.
+//   AlertDialog {
+//       title: "Error"
+//       message: workflow.error
+//       shown: workflow.showError
+//       onDismissed: workflow.showError = false
+//       Button { text: "OK"; highlighted: true; onClicked: workflow.showError = false }
+//   }
+Dialog {
+    id: alert
+
+    property string message
+    property bool shown: false
+    // The objectName of the message block, whose `text` is the whole message.
+    property string messageName: "alertMessage"
+    default property alias buttons: footerRow.buttons
+
+    signal dismissed()
+
+    width: Math.min(520, (parent ? parent.width : 560) - 40)
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    visible: shown
+    closePolicy: Popup.CloseOnEscape
+    padding: 20
+    topPadding: 12
+    onClosed: alert.dismissed()
+
+    header: Label {
+        text: alert.title
+        font.bold: true
+        font.pixelSize: 15
+        leftPadding: alert.padding
+        rightPadding: alert.padding
+        topPadding: alert.padding
+        elide: Text.ElideRight
+    }
+
+    contentItem: ColumnLayout {
+        // The whole message, as the owner wrote it.
+        readonly property string text: alert.message
+
+        objectName: alert.messageName
+        spacing: Theme.spacing
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+
+        Repeater {
+            model: AlertText.blockList(alert.message)
+            delegate: Loader {
+                required property var modelData
+                Layout.fillWidth: true
+                sourceComponent: modelData.isCommand ? commandBlock : proseBlock
+                onLoaded: item.text = modelData.text
+            }
+        }
+    }
+
+    footer: DialogFooter {
+        id: footerRow
+        leftPadding: alert.padding
+        rightPadding: alert.padding
+        bottomPadding: alert.padding - 4
+
+        leading: IconButton {
+            objectName: "copyAlertButton"
+            symbol: "doc.on.doc"
+            toolTip: "Copy message"
+            onClicked: Desktop.copyText(alert.message)
+        }
+    }
+
+    Component {
+        id: proseBlock
+        TextEdit {
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            color: alert.palette.windowText
+            selectionColor: alert.palette.highlight
+            selectedTextColor: alert.palette.highlightedText
+            font: alert.font
+        }
+    }
+
+    // Never wrapped: a narrow alert scrolls the command sideways instead.
+    Component {
+        id: commandBlock
+        Rectangle {
+            property alias text: command.text
+            implicitHeight: command.implicitHeight + 16
+            radius: Theme.radius
+            color: Theme.fieldBackground
+            border.width: 1
+            border.color: Qt.rgba(0.5, 0.5, 0.5, 0.3)
+
+            Flickable {
+                anchors.fill: parent
+                anchors.margins: 8
+                contentWidth: command.implicitWidth
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+
+                TextEdit {
+                    id: command
+                    objectName: "alertCommand"
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.NoWrap
+                    font.family: "monospace"
+                    font.pixelSize: 12
+                    color: alert.palette.windowText
+                    selectionColor: alert.palette.highlight
+                    selectedTextColor: alert.palette.highlightedText
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,134 @@
+import QtQuick
+import QtTest
+import Brevanto
+import Brevanto.Backend
+
+// Every conversion screen at the narrowest detail column the window allows
+// (an 800 px window with the sidebar dragged to its widest), with every
+// optional row shown: no control or text may lie outside the visible area.
+Item {
+    id: root
+    width: 400
+    height: 500
+
+    Component {
+        id: modelHarness
+        Item {
+            readonly property alias screen: screen
+            readonly property alias workflow: workflow
+            anchors.fill: parent
+            ConvertModelView { id: screen; anchors.fill: parent; model: workflow }
+            ConvertModelViewModel { id: workflow }
+        }
+    }
+    Component {
+        id: controlNetHarness
+        Item {
+            readonly property alias screen: screen
+            readonly property alias workflow: workflow
+            anchors.fill: parent
+            ConvertControlNetView { id: screen; anchors.fill: parent; model: workflow }
+            ConvertControlNetViewModel { id: workflow }
+        }
+    }
+    Component {
+        id: adapterHarness
+        Item {
+            readonly property alias screen: screen
+            readonly property alias workflow: workflow
+            anchors.fill: parent
+            ConvertT2IAdapterView { id: screen; anchors.fill: parent; model: workflow }
+            ConvertT2IAdapterViewModel { id: workflow }
+        }
+    }
+
+    TestCase {
+        id: testCase
+        name: "FormLayout"
+        when: windowShown
+
+        function initTestCase() {
+            Desktop.dryRun = true
+            testSupport.setCompressionSupported(true)
+        }
+
+        function cleanupTestCase() {
+            testSupport.setCompressionSupported(undefined)
+        }
+
+        // Everything a user reads or operates: named controls and texts.
+        function checkedItems(item, found) {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (!child.visible || child.width <= 0 || child.height <= 0)
+                    continue
+                const isText = typeof child.text === "string" && child.wrapMode !== undefined
+                if (child.objectName !== "" || isText)
+                    found.push(child)
+                checkedItems(child, found)
+            }
+            return found
+        }
+
+        function describe(item) {
+            return (item.objectName || String(item)) + (typeof item.text === "string" ? " \"" + item.text + "\"" : "")
+        }
+
+        function verifyInside(harness, formName) {
+            const page = findChild(harness.screen, formName)
+            verify(page, "no form " + formName)
+            const flickable = page.contentItem
+            tryVerify(() => !isPolishScheduled(findChild(page, "formColumn")))
+            wait(50)
+            const items = checkedItems(findChild(page, "formColumn"), [])
+            verify(items.length > 10)
+            for (const item of items) {
+                const box = item.mapToItem(flickable.contentItem, 0, 0, item.width, item.height)
+                verify(box.x >= -0.5 && box.x + box.width <= flickable.width + 0.5,
+                       describe(item) + " spans " + box.x + " to " + (box.x + box.width)
+                       + " of a " + flickable.width + " px view")
+            }
+            // The header keeps the whole title and every tool.
+            const title = findChild(harness.screen, "screenTitle")
+            verify(!title.truncated, "the title is cut: " + title.text)
+            for (const name of ["destinationButton", "startButton"]) {
+                const tool = findChild(harness.screen, name)
+                const box = tool.mapToItem(harness.screen, 0, 0, tool.width, tool.height)
+                verify(box.x >= 0 && box.x + box.width <= harness.screen.width, name + " leaves the header")
+            }
+        }
+
+        function test_modelFormFitsTheNarrowestColumn() {
+            const harness = createTemporaryObject(modelHarness, root)
+            const workflow = harness.workflow
+            workflow.origin = Options.ModelOrigin.checkpoint
+            workflow.checkpointLocation = testSupport.temporaryFolder()
+            workflow.computeUnits = Options.ComputeUnits.cpuAndNeuralEngine
+            workflow.outputSize = Options.OutputSize.custom
+            workflow.loadEmbeddings = true
+            workflow.embeddingsLocation = testSupport.temporaryFolder()
+            workflow.loRAsToMerge.append(testSupport.temporaryFolder())
+            verifyInside(harness, "modelForm")
+            workflow.origin = Options.ModelOrigin.huggingface
+            workflow.huggingfaceIdentifier = "stabilityai/stable-diffusion-2-1-base"
+            workflow.computeUnits = Options.ComputeUnits.cpuAndGPU
+            verifyInside(harness, "modelForm")
+        }
+
+        function test_controlNetFormFitsTheNarrowestColumn() {
+            const harness = createTemporaryObject(controlNetHarness, root)
+            harness.workflow.origin = Options.ModelOrigin.diffusers
+            harness.workflow.diffusersLocation = testSupport.temporaryFolder()
+            harness.workflow.computeUnits = Options.ComputeUnits.cpuAndGPU
+            harness.workflow.outputSize = Options.OutputSize.custom
+            verifyInside(harness, "controlNetForm")
+        }
+
+        function test_adapterFormFitsTheNarrowestColumn() {
+            const harness = createTemporaryObject(adapterHarness, root)
+            harness.workflow.huggingfaceIdentifier = "TencentARC/t2iadapter_canny_sd15v2"
+            harness.workflow.computeUnits = Options.ComputeUnits.all
+            verifyInside(harness, "adapterForm")
+        }
+    }
+}
