@@ -16,6 +16,10 @@ Dialog {
     id: alert
 
     property string message
+    // Verbatim text under the message (a converter's own error), monospace and
+    // selectable; none when empty.
+    property string detail
+    property string detailName: "alertDetail"
     property bool shown: false
     // The objectName of the message block, whose `text` is the whole message.
     property string messageName: "alertMessage"
@@ -60,6 +64,25 @@ Dialog {
                 onLoaded: item.text = modelData.text
             }
         }
+
+        TextArea {
+            objectName: alert.detailName
+            visible: text !== ""
+            text: alert.detail
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            font.family: "monospace"
+            font.pixelSize: 12
+            Accessible.name: qsTr("Details")
+            background: Rectangle {
+                color: alert.palette.base
+                border.color: alert.palette.mid
+                radius: Theme.radius
+            }
+            Layout.fillWidth: true
+            Layout.topMargin: Theme.spacing / 2
+        }
     }
 
     footer: DialogFooter {
@@ -72,7 +95,8 @@ Dialog {
             objectName: "copyAlertButton"
             symbol: "doc.on.doc"
             toolTip: "Copy message"
-            onClicked: Desktop.copyText(alert.message)
+            onClicked: Desktop.copyText(alert.detail === "" ? alert.message
+                                                            : alert.message + "\n\n" + alert.detail)
         }
     }
 

@@ -92,62 +92,33 @@ Page {
     LazyLoader {
         objectName: "failureDialogLoader"
         wanted: screen.model.showFailure
-        sourceComponent: Dialog {
+        sourceComponent: AlertDialog {
             objectName: "failureDialog"
-            width: Math.min(480, screen.width - 40)
             title: qsTr("Conversion failed")
-            modal: true
-            anchors.centerIn: Overlay.overlay
-            visible: screen.model.showFailure
-            closePolicy: Popup.CloseOnEscape
-            onClosed: screen.model.showFailure = false
+            message: screen.model.failureMessage
+            messageName: "failureMessage"
+            // The converter's own words, whole, for a search or a bug report.
+            detail: screen.model.failureDetail
+            detailName: "failureDetail"
+            shown: screen.model.showFailure
+            onDismissed: screen.model.showFailure = false
 
-            contentItem: ColumnLayout {
-                spacing: 12
-
-                Label {
-                    objectName: "failureMessage"
-                    Layout.fillWidth: true
-                    text: screen.model.failureMessage
-                    wrapMode: Text.Wrap
-                }
-                // The converter's own words, whole, for a search or a bug report.
-                TextArea {
-                    objectName: "failureDetail"
-                    Layout.fillWidth: true
-                    visible: text !== ""
-                    text: screen.model.failureDetail
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.Wrap
-                    font.family: "monospace"
-                    Accessible.name: qsTr("Converter error")
-                    background: Rectangle {
-                        color: palette.base
-                        border.color: palette.mid
-                        radius: 4
-                    }
-                }
+            Button {
+                objectName: "showLogButton"
+                text: qsTr("Show Log")
+                onClicked: { screen.model.showFailure = false; screen.showLogRequested() }
             }
-
-            footer: DialogFooter {
-                Button {
-                    objectName: "showLogButton"
-                    text: qsTr("Show Log")
-                    onClicked: { screen.model.showFailure = false; screen.showLogRequested() }
-                }
-                Button {
-                    objectName: "failureLogFileButton"
-                    text: qsTr("Open Log File")
-                    visible: RunReporter.hasLogFile(screen.model)
-                    onClicked: RunReporter.openLogFile(screen.model)
-                }
-                Button {
-                    objectName: "failureOkButton"
-                    text: qsTr("OK")
-                    highlighted: true
-                    onClicked: screen.model.showFailure = false
-                }
+            Button {
+                objectName: "failureLogFileButton"
+                text: qsTr("Open Log File")
+                visible: RunReporter.hasLogFile(screen.model)
+                onClicked: RunReporter.openLogFile(screen.model)
+            }
+            Button {
+                objectName: "failureOkButton"
+                text: qsTr("OK")
+                highlighted: true
+                onClicked: screen.model.showFailure = false
             }
         }
     }
