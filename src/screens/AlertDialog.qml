@@ -27,7 +27,8 @@ Dialog {
 
     signal dismissed()
 
-    width: Math.min(520, (parent ? parent.width : 560) - 40)
+    // Popups sit in a loader without a size; the window gives the room.
+    width: Math.min(520, (Overlay.overlay ? Overlay.overlay.width : 560) - 40)
     modal: true
     anchors.centerIn: Overlay.overlay
     visible: shown
