@@ -1,5 +1,7 @@
 #include "FirstFrameReport.h"
+#include "FrameStampReport.h"
 #include "log/StandardOutputWriter.h"
+#include "platform/SceneGraphChoice.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -45,7 +47,12 @@ int main(int argc, char *argv[]) {
       QStringLiteral("Quit as soon as the window has drawn its first frame (start-up "
                      "measurement)."));
   parser.addOption(quitAfterFirstFrameOption);
+  const QCommandLineOption reportFrameStampsOption(
+      QStringLiteral("report-frame-stamps"),
+      QStringLiteral("Print the time of every frame on standard error (benchmarks)."));
+  parser.addOption(reportFrameStampsOption);
   parser.process(app);
+  SceneGraphChoice::useSoftwareRendererWithoutGpu();
 
   QQmlApplicationEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/"));
@@ -54,6 +61,9 @@ int main(int argc, char *argv[]) {
       [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
   if (parser.isSet(quitAfterFirstFrameOption)) {
     quitAfterFirstFrame(engine);
+  }
+  if (parser.isSet(reportFrameStampsOption)) {
+    reportFrameStamps(engine);
   }
   engine.load(QUrl(QStringLiteral("qrc:/Brevanto/Main.qml")));
   const int status = QGuiApplication::exec();

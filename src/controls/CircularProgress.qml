@@ -5,7 +5,9 @@ import Brevanto
 
 // The small indicator beside the running step: a spinner while no useful
 // fraction is known, otherwise a faint track with an arc that starts at
-// 12 o'clock and grows clockwise.
+// 12 o'clock and grows clockwise. Both move in steps: a smooth animation would
+// redraw the window at the display's full rate for as long as a conversion runs,
+// which costs a machine without GPU whole cores the converter needs.
 Control {
     id: root
 
@@ -13,30 +15,46 @@ Control {
     property var progress
 
     readonly property bool showsSpinner: CircularProgressLogic.showsSpinner(root.progress)
-    // Animated share of the ring the arc covers.
-    property real arcFraction: CircularProgressLogic.arcFraction(root.progress)
-
-    Behavior on arcFraction {
-        NumberAnimation {
-            duration: 350
-            easing.type: Easing.Linear
-        }
-    }
+    // Share of the ring the arc covers; it moves with each progress update.
+    readonly property real arcFraction: CircularProgressLogic.arcFraction(root.progress)
 
     implicitWidth: 24
     implicitHeight: 24
     padding: 0
     Accessible.role: Accessible.ProgressBar
 
-    BusyIndicator {
+    // A quarter arc turning over the track twelve steps a second.
+    Shape {
+        id: spinner
         objectName: "spinner"
-        anchors.centerIn: parent
-        width: 24
-        height: 24
-        padding: 0
-        scale: 0.7
+        anchors.fill: parent
+        layer.enabled: true
+        layer.samples: 4
         visible: root.showsSpinner
-        running: visible
+
+        Timer {
+            objectName: "spinnerStep"
+            interval: 83
+            repeat: true
+            running: spinner.visible
+            onTriggered: spinner.rotation = (spinner.rotation + 30) % 360
+        }
+
+        ShapePath {
+            strokeWidth: 4
+            strokeColor: root.palette.highlight
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+
+            PathAngleArc {
+                centerX: 12
+                centerY: 12
+                radiusX: 10
+                radiusY: 10
+                startAngle: -90
+                sweepAngle: 90
+            }
+        }
     }
 
     Shape {
@@ -45,7 +63,6 @@ Control {
         // Multisampled, so the ring's edges are smooth rather than stepped.
         layer.enabled: true
         layer.samples: 4
-        visible: !root.showsSpinner
         opacity: 0.2
 
         ShapePath {

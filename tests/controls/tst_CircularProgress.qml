@@ -37,8 +37,9 @@ Item {
         function test_spinner(data) {
             const indicator = create(data.progress)
             verify(shown(indicator, "spinner"))
-            verify(!shown(indicator, "track"))
+            verify(shown(indicator, "track"))
             verify(!shown(indicator, "arc"))
+            verify(findChild(indicator, "spinnerStep").running)
             compare(indicator.width, 24)
             compare(indicator.height, 24)
         }
@@ -76,12 +77,19 @@ Item {
             verify(Qt.colorEqual(upperLeft, lowerLeft), "the arc grows clockwise")
         }
 
-        function test_changeIsAnimated() {
+        // Nothing animates between two progress updates: the arc moves with each.
+        function test_arcMovesWithEachUpdateAndNothingElseRuns() {
             const indicator = create(0.25)
-            tryCompare(indicator, "arcFraction", 0.25)
             indicator.progress = 0.5
-            verify(indicator.arcFraction < 0.5, "the arc does not jump")
-            tryCompare(indicator, "arcFraction", 0.5)
+            compare(indicator.arcFraction, 0.5)
+            verify(!findChild(indicator, "spinnerStep").running)
+        }
+
+        function test_spinnerTurnsInTwelfthsOfATurn() {
+            const spinner = findChild(create(undefined), "spinner")
+            const before = spinner.rotation
+            tryVerify(() => spinner.rotation !== before, 1000)
+            compare((spinner.rotation - before + 360) % 30, 0)
         }
     }
 }
