@@ -5,31 +5,39 @@
 
 LogListModel::LogListModel(QObject *parent)
     : QAbstractListModel(parent), m_logger(Logger::shared()), m_selection(*this, this),
-      m_rowCount(int(m_logger.content().size())) {
-  connect(&m_logger, &Logger::pieceAppended, this, &LogListModel::appendRow);
-  connect(&m_logger, &Logger::lastPieceReplaced, this, &LogListModel::refreshLastRow);
+      m_firstPiece(m_logger.droppedPieceCount()), m_pieceRows(m_logger.pieceCount()),
+      m_noticeCount(m_logger.droppedPieceCount()) {
+  m_updateTimer.setSingleShot(true);
+  m_updateTimer.setInterval(updateInterval);
+  connect(&m_updateTimer, &QTimer::timeout, this, &LogListModel::update);
+  connect(&m_logger, &Logger::pieceAppended, this, &LogListModel::scheduleUpdate);
+  connect(&m_logger, &Logger::oldestPiecesDropped, this, &LogListModel::scheduleUpdate);
+  connect(&m_logger, &Logger::lastPieceReplaced, this, &LogListModel::noteReplacedPiece);
   connect(&m_logger, &Logger::cleared, this, &LogListModel::reset);
   connect(&m_selection, &LogSelection::rowsChanged, this, &LogListModel::refreshSelection);
 }
 
 int LogListModel::rowCount(const QModelIndex &parent) const {
-  return parent.isValid() ? 0 : m_rowCount;
+  return parent.isValid() ? 0 : noticeRows() + m_pieceRows;
 }
 
 QVariant LogListModel::data(const QModelIndex &index, int role) const {
-  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) ||
-      index.row() >= m_logger.content().size()) {
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
     return {};
   }
-  const LogPiece &piece = m_logger.content().at(index.row());
+  const qint64 piece = pieceIndex(index.row());
+  const bool isNotice = index.row() < noticeRows();
+  const LogLevel level = !isNotice && piece >= 0 && piece < m_logger.pieceCount()
+                             ? m_logger.content().at(piece).level
+                             : LogLevel::plain;
   switch (role) {
   case Qt::DisplayRole:
   case TextRole:
     return rowText(index.row());
   case LevelRole:
-    return int(piece.level);
+    return int(level);
   case ColourRole:
-    return Logger::levelColour(piece.level, m_darkPalette);
+    return Logger::levelColour(level, m_darkPalette);
   case SelectionStartRole:
     return m_selection.rangeInRow(index.row()).first;
   case SelectionEndRole:
@@ -50,15 +58,31 @@ QHash<int, QByteArray> LogListModel::roleNames() const {
 }
 
 QString LogListModel::rowText(int row) const {
-  if (row < 0 || row >= m_rowCount || row >= m_logger.content().size()) {
+  if (row < 0 || row >= rowCount()) {
     return {};
   }
-  QString text = m_logger.content().at(row).text;
+  if (row < noticeRows()) {
+    return droppedNotice(m_noticeCount);
+  }
+  const qint64 piece = pieceIndex(row);
+  if (piece < 0 || piece >= m_logger.pieceCount()) {
+    return {};
+  }
+  QString text = m_logger.content().at(piece).text;
   text.chop(1);
   // A text view would draw a lone carriage return as a glyph, not a break.
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return text;
+}
+
+QString LogListModel::droppedNotice(qint64 count) {
+  return count == 1 ? tr("1 earlier line is no longer shown")
+                    : tr("%1 earlier lines are no longer shown").arg(count);
+}
+
+qint64 LogListModel::pieceIndex(int row) const {
+  return m_firstPiece + (row - noticeRows()) - m_logger.droppedPieceCount();
 }
 
 void LogListModel::setDarkPalette(bool dark) {
@@ -67,8 +91,8 @@ void LogListModel::setDarkPalette(bool dark) {
   }
   m_darkPalette = dark;
   emit darkPaletteChanged();
-  if (m_rowCount > 0) {
-    emit dataChanged(index(0), index(m_rowCount - 1), {ColourRole});
+  if (rowCount() > 0) {
+    emit dataChanged(index(0), index(rowCount() - 1), {ColourRole});
   }
 }
 
@@ -78,27 +102,79 @@ QFont LogListModel::font() const {
   return monospaced;
 }
 
-void LogListModel::appendRow() {
-  beginInsertRows({}, m_rowCount, m_rowCount);
-  ++m_rowCount;
-  endInsertRows();
+void LogListModel::scheduleUpdate() {
+  if (!m_updateTimer.isActive()) {
+    m_updateTimer.start();
+  }
 }
 
-void LogListModel::refreshLastRow() {
-  const QModelIndex last = index(m_rowCount - 1);
-  emit dataChanged(last, last);
+void LogListModel::noteReplacedPiece() {
+  if (m_logger.droppedPieceCount() + m_logger.pieceCount() == m_firstPiece + m_pieceRows) {
+    m_lastRowReplaced = true;
+  }
+  scheduleUpdate();
+}
+
+void LogListModel::update() {
+  m_updateTimer.stop();
+  removeDroppedRows();
+  if (m_lastRowReplaced && m_pieceRows > 0) {
+    const QModelIndex last = index(rowCount() - 1);
+    emit dataChanged(last, last);
+  }
+  m_lastRowReplaced = false;
+  insertAppendedRows();
+}
+
+void LogListModel::removeDroppedRows() {
+  const qint64 dropped = m_logger.droppedPieceCount();
+  if (dropped <= m_firstPiece) {
+    return;
+  }
+  const int removed = int(std::min<qint64>(dropped - m_firstPiece, m_pieceRows));
+  if (removed > 0) {
+    beginRemoveRows({}, noticeRows(), noticeRows() + removed - 1);
+    m_pieceRows -= removed;
+    m_firstPiece += removed;
+    endRemoveRows();
+  }
+  // Pieces appended and dropped between two updates were never shown.
+  m_firstPiece = dropped;
+  if (m_noticeCount > 0) {
+    m_noticeCount = dropped;
+    emit dataChanged(index(0), index(0), {TextRole, Qt::DisplayRole});
+  } else {
+    beginInsertRows({}, 0, 0);
+    m_noticeCount = dropped;
+    endInsertRows();
+  }
+}
+
+void LogListModel::insertAppendedRows() {
+  const qint64 appended =
+      m_logger.droppedPieceCount() + m_logger.pieceCount() - (m_firstPiece + m_pieceRows);
+  if (appended <= 0) {
+    return;
+  }
+  beginInsertRows({}, rowCount(), rowCount() + int(appended) - 1);
+  m_pieceRows += int(appended);
+  endInsertRows();
 }
 
 void LogListModel::reset() {
   beginResetModel();
-  m_rowCount = 0;
+  m_updateTimer.stop();
+  m_firstPiece = 0;
+  m_pieceRows = 0;
+  m_noticeCount = 0;
+  m_lastRowReplaced = false;
   m_selection.forget();
   endResetModel();
 }
 
 void LogListModel::refreshSelection(int firstRow, int lastRow) {
   firstRow = std::max(firstRow, 0);
-  lastRow = std::min(lastRow, m_rowCount - 1);
+  lastRow = std::min(lastRow, rowCount() - 1);
   if (firstRow <= lastRow) {
     emit dataChanged(index(firstRow), index(lastRow), {SelectionStartRole, SelectionEndRole});
   }

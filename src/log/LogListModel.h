@@ -5,11 +5,14 @@
 
 #include <QAbstractListModel>
 #include <QFont>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-// The shared log as one row per piece, for a list view. It follows the
-// logger's incremental announcements, so an append or a progress update costs
-// the same however long the log has grown.
+// The shared log as one row per piece, for a list view, and a first row saying
+// how many earlier pieces the logger's bound has dropped. It follows the logger
+// incrementally and at most once per frame: a flood's appends, drops and progress
+// redraws between two frames reach the view as one insertion, one removal and
+// one row change, so the view lays out each line once however fast it arrives.
 class LogListModel : public QAbstractListModel {
   Q_OBJECT
   QML_ELEMENT
@@ -27,6 +30,9 @@ public:
   };
   Q_ENUM(Role)
 
+  // About one frame of a 60 Hz display.
+  static constexpr int updateInterval = 16;
+
   explicit LogListModel(QObject *parent = nullptr);
 
   int rowCount(const QModelIndex &parent = {}) const override;
@@ -36,6 +42,11 @@ public:
   // A row's text as shown: without the piece's final line feed and with every
   // line break (also a lone carriage return) as a line feed.
   QString rowText(int row) const;
+
+  // Brings the rows up to date with the logger at once, without waiting for the
+  // next update (a selection needs the rows the user sees).
+  Q_INVOKABLE void update();
+  static QString droppedNotice(qint64 count);
 
   bool darkPalette() const { return m_darkPalette; }
   void setDarkPalette(bool dark);
@@ -47,15 +58,27 @@ signals:
   void darkPaletteChanged();
 
 private:
-  void appendRow();
-  void refreshLastRow();
+  int noticeRows() const { return m_noticeCount > 0 ? 1 : 0; }
+  // The logger's index of a piece row; outside its content when the logger has
+  // dropped the piece since the last update.
+  qint64 pieceIndex(int row) const;
+  void scheduleUpdate();
+  void noteReplacedPiece();
+  void removeDroppedRows();
+  void insertAppendedRows();
   void reset();
   void refreshSelection(int firstRow, int lastRow);
 
   const Logger &m_logger;
   LogSelection m_selection;
-  // The rows announced so far; the logger's list is already one piece ahead
-  // when it announces an append.
-  int m_rowCount = 0;
+  QTimer m_updateTimer;
+  // What the rows show as of the last update: the logger's absolute index
+  // (dropped pieces counted) of the first piece row, and the piece rows.
+  qint64 m_firstPiece = 0;
+  int m_pieceRows = 0;
+  // The dropped pieces the first row speaks of; no such row while zero.
+  qint64 m_noticeCount = 0;
+  // The last piece row as of the last update was rewritten since.
+  bool m_lastRowReplaced = false;
   bool m_darkPalette = false;
 };

@@ -5,15 +5,21 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-LogSelection::LogSelection(const LogListModel &rows, QObject *parent)
-    : QObject(parent), m_rows(rows) {}
+LogSelection::LogSelection(LogListModel &rows, QObject *parent) : QObject(parent), m_rows(rows) {
+  connect(&m_rows, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex &, int first, int last) { followInsertedRows(first, last); });
+  connect(&m_rows, &QAbstractItemModel::rowsRemoved, this,
+          [this](const QModelIndex &, int first, int last) { followRemovedRows(first, last); });
+}
 
 void LogSelection::startAt(int row, int offset) {
+  m_rows.update();
   const Position position = clamped(row, offset);
   select(position, position);
 }
 
 void LogSelection::extendTo(int row, int offset) {
+  m_rows.update();
   if (!m_active) {
     startAt(row, offset);
     return;
@@ -22,6 +28,7 @@ void LogSelection::extendTo(int row, int offset) {
 }
 
 void LogSelection::selectAll() {
+  m_rows.update();
   const int rowCount = m_rows.rowCount();
   if (rowCount == 0) {
     clear();
@@ -83,6 +90,31 @@ QString LogSelection::selectedText() const {
 void LogSelection::copy() const {
   if (hasSelection()) {
     QGuiApplication::clipboard()->setText(selectedText());
+  }
+}
+
+void LogSelection::followInsertedRows(int first, int last) {
+  const int count = last - first + 1;
+  for (Position *position : {&m_anchor, &m_cursor}) {
+    if (position->row >= first && first < m_rows.rowCount() - count) {
+      position->row += count;
+    }
+  }
+}
+
+// A position in a removed row moves to the start of the row after them.
+void LogSelection::followRemovedRows(int first, int last) {
+  const bool hadSelection = hasSelection();
+  const int count = last - first + 1;
+  for (Position *position : {&m_anchor, &m_cursor}) {
+    if (position->row > last) {
+      position->row -= count;
+    } else if (position->row >= first) {
+      *position = {first, 0};
+    }
+  }
+  if (hadSelection && !hasSelection()) {
+    emit selectionChanged();
   }
 }
 

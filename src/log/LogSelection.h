@@ -25,7 +25,7 @@ public:
     auto operator<=>(const Position &) const = default;
   };
 
-  explicit LogSelection(const LogListModel &rows, QObject *parent = nullptr);
+  explicit LogSelection(LogListModel &rows, QObject *parent = nullptr);
 
   // A row before the first stands for the start of the log and one past the
   // last for its end; an offset outside a row's text (-1 for instance) for the
@@ -53,12 +53,15 @@ signals:
   void rowsChanged(int firstRow, int lastRow);
 
 private:
+  // The selection stays on its text when rows come or go before it.
+  void followInsertedRows(int first, int last);
+  void followRemovedRows(int first, int last);
   Position clamped(int row, int offset) const;
   Position first() const { return std::min(m_anchor, m_cursor); }
   Position last() const { return std::max(m_anchor, m_cursor); }
   void select(Position anchor, Position cursor);
 
-  const LogListModel &m_rows;
+  LogListModel &m_rows;
   bool m_active = false;
   Position m_anchor;
   Position m_cursor;

@@ -68,8 +68,8 @@ Page {
     }
 
     Connections {
-        target: Logger
-        function onChanged() { root.followEnd() }
+        target: rows
+        function onRowsInserted() { root.followEnd() }
     }
 
     ColumnLayout {

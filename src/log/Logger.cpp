@@ -98,17 +98,45 @@ void Logger::appendInParts(const QString &text, LogLevel level) {
 
 void Logger::appendPiece(LogPiece piece) {
   emit aboutToChange();
+  m_characterCount += piece.text.size();
   m_content.append(std::move(piece));
-  m_isEmpty = false;
+  setEmpty(false);
   emit pieceAppended(m_content.constLast());
   emit changed();
+  dropBeyondBound();
 }
 
 void Logger::replaceLastPiece(LogPiece piece) {
   emit aboutToChange();
+  m_characterCount += piece.text.size() - m_content.constLast().text.size();
   m_content.last() = std::move(piece);
-  m_isEmpty = false;
   emit lastPieceReplaced(m_content.constLast());
+  emit changed();
+  dropBeyondBound();
+}
+
+// The newest piece always stays, however long it is.
+void Logger::dropBeyondBound() {
+  qsizetype count = 0;
+  qsizetype characters = m_characterCount;
+  const qsizetype last = m_content.size() - 1;
+  while (count < last &&
+         (m_content.size() - count > m_bound.pieces || characters > m_bound.characters)) {
+    characters -= m_content.at(count).text.size();
+    ++count;
+  }
+  if (count == 0) {
+    return;
+  }
+  emit aboutToChange();
+  // Removing from the front of a QList moves no elements.
+  m_content.remove(0, count);
+  m_characterCount = characters;
+  m_droppedPieceCount += count;
+  if (m_progressGroupStart >= 0) {
+    m_progressGroupStart = std::max<qsizetype>(m_progressGroupStart - count, 0);
+  }
+  emit oldestPiecesDropped(count);
   emit changed();
 }
 
@@ -116,9 +144,18 @@ void Logger::clear() {
   emit aboutToChange();
   m_content.clear();
   m_progressGroupStart = -1;
-  m_isEmpty = true;
+  m_characterCount = 0;
+  m_droppedPieceCount = 0;
+  setEmpty(true);
   emit cleared();
   emit changed();
+}
+
+void Logger::setEmpty(bool empty) {
+  if (m_isEmpty != empty) {
+    m_isEmpty = empty;
+    emit isEmptyChanged();
+  }
 }
 
 void Logger::echo(const QString &text) const {

@@ -24,19 +24,30 @@ struct LogPiece {
   bool operator==(const LogPiece &) const = default;
 };
 
+// How much of the log is kept: the newest pieces within both limits.
+struct LogBound {
+  qsizetype pieces = 0;
+  // Characters of text (UTF-16 code units), the pieces' line feeds included.
+  qsizetype characters = 0;
+};
+
 // The process-wide log. The content is a sequence of pieces and every change is
-// announced incrementally (appended, last piece replaced, cleared) so a view can
-// follow a log of any length in constant time per line.
+// announced incrementally (appended, last piece replaced, oldest dropped,
+// cleared) so a view can follow a log of any length in constant time per line.
 class Logger : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
-  Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
-  Q_PROPERTY(int pieceCount READ pieceCount NOTIFY changed)
+  Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY isEmptyChanged)
 
 public:
   // The longest piece of a non-progress line; a longer line takes several pieces.
   static constexpr qsizetype longestPiece = 16 * 1024;
+  // A converter that prints without end must not take the machine's memory. A
+  // million lines hold any real conversion's log many times over (a flood of a
+  // million lines can still be read and copied whole) for about 200 MiB; 64 Mi
+  // characters (128 MiB of text) stop a few huge lines from doing the same.
+  static constexpr LogBound defaultBound{1'000'000, 64 * 1024 * 1024};
 
   // The application uses shared(); tests may keep a log of their own. No
   // default argument: QML would build its own instance of a default-constructible
@@ -56,6 +67,11 @@ public:
   bool hasPreviousContent() const { return m_progressGroupStart >= 0; }
   const QList<LogPiece> &content() const { return m_content; }
   int pieceCount() const { return int(m_content.size()); }
+  // Pieces dropped from the front to keep within the bound since the last clear.
+  qint64 droppedPieceCount() const { return m_droppedPieceCount; }
+  LogBound bound() const { return m_bound; }
+  // Takes effect with the next append.
+  void setBound(LogBound bound) { m_bound = bound; }
 
   // The whole log as HTML, for a view that is built from scratch.
   QString styledText(bool darkBackground = false) const;
@@ -69,13 +85,17 @@ signals:
   void aboutToChange();
   void pieceAppended(const LogPiece &piece);
   void lastPieceReplaced(const LogPiece &piece);
+  void oldestPiecesDropped(qsizetype count);
   void cleared();
   void changed();
+  void isEmptyChanged();
 
 private:
   void appendPiece(LogPiece piece);
   void appendInParts(const QString &text, LogLevel level);
   void replaceLastPiece(LogPiece piece);
+  void dropBeyondBound();
+  void setEmpty(bool empty);
   void echo(const QString &text) const;
 
   QList<LogPiece> m_content;
@@ -84,4 +104,7 @@ private:
   qsizetype m_progressGroupStart = -1;
   bool m_isEmpty = true;
   bool m_echo = true;
+  LogBound m_bound = defaultBound;
+  qsizetype m_characterCount = 0;
+  qint64 m_droppedPieceCount = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFontInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -30,7 +31,9 @@ private slots:
     logger().clear();
   }
 
-  void followsTheLoggerIncrementally() {
+  // Between two updates any number of changes reach the view as at most one
+  // removal, one row change and one insertion.
+  void followsTheLoggerOncePerUpdate() {
     LogListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
@@ -39,33 +42,105 @@ private slots:
 
     logger().log(QStringLiteral("A"));
     logger().append(QStringLiteral("P1"), LogLevel::progress);
-    QCOMPARE(inserted.count(), 2);
-    QCOMPARE(inserted.at(1).at(1).toInt(), 1);
-    QCOMPARE(inserted.at(1).at(2).toInt(), 1);
-
     logger().append(QStringLiteral("P2"), LogLevel::progress);
-    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(model.rowCount(), 0);
+    model.update();
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 1);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(rowText(model, 1), "P2");
+
+    logger().append(QStringLiteral("P3"), LogLevel::progress);
+    logger().append(QStringLiteral("P4"), LogLevel::progress);
+    logger().log(QStringLiteral("WARNING:tool:B"));
+    model.update();
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 1);
     QCOMPARE(changed.at(0).at(1).value<QModelIndex>().row(), 1);
-
-    logger().log(QStringLiteral("WARNING:tool:B"));
-    QCOMPARE(inserted.count(), 3);
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(inserted.at(1).at(1).toInt(), 2);
+    QCOMPARE(inserted.at(1).at(2).toInt(), 2);
     QCOMPARE(reset.count(), 0);
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(rowText(model, 0), "A");
-    QCOMPARE(rowText(model, 1), "P2");
+    QCOMPARE(rowText(model, 1), "P4");
     QCOMPARE(rowText(model, 2), "B");
     QCOMPARE(model.data(model.index(1), LogListModel::LevelRole).toInt(), int(LogLevel::progress));
     QCOMPARE(rowColour(model, 2), Logger::levelColour(LogLevel::warning, false));
+
+    model.update();
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(changed.count(), 1);
 
     logger().clear();
     QCOMPARE(reset.count(), 1);
     QCOMPARE(model.rowCount(), 0);
 
-    logger().append(QStringLiteral("P3"), LogLevel::progress);
+    logger().append(QStringLiteral("P5"), LogLevel::progress);
+    model.update();
     QCOMPARE(model.rowCount(), 1);
-    QCOMPARE(rowText(model, 0), "P3");
+    QCOMPARE(rowText(model, 0), "P5");
+  }
+
+  void updatesByItselfAfterAChange() {
+    LogListModel model;
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    for (int line = 0; line < 1000; ++line) {
+      logger().log(QStringLiteral("line %1").arg(line));
+    }
+    QVERIFY(inserted.wait());
+    QCOMPARE(model.rowCount(), 1000);
+  }
+
+  // The first row says how many lines the logger's bound has dropped; the
+  // selection stays on the text it covered.
+  void showsHowManyEarlierLinesAreGone() {
+    logger().setBound({3, 1000});
+    const auto restoreBound = qScopeGuard([] { logger().setBound(Logger::defaultBound); });
+    LogListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (const char *line : {"1", "2", "3"}) {
+      logger().log(QString::fromLatin1(line));
+    }
+    model.update();
+    model.selection()->startAt(2, 0);
+    model.selection()->extendTo(2, 1);
+    QCOMPARE(model.selection()->selectedText(), "3");
+
+    logger().log(QStringLiteral("4"));
+    model.update();
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(rowText(model, 0), "1 earlier line is no longer shown");
+    QCOMPARE(rowText(model, 1), "2");
+    QCOMPARE(rowText(model, 3), "4");
+    QCOMPARE(model.selection()->selectedText(), "3");
+
+    for (int line = 5; line <= 20; ++line) {
+      logger().log(QString::number(line));
+    }
+    model.update();
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(rowText(model, 0), "17 earlier lines are no longer shown");
+    QCOMPARE(rowText(model, 1), "18");
+    QCOMPARE(rowText(model, 3), "20");
+    QVERIFY(!model.selection()->hasSelection());
+
+    logger().clear();
+    QCOMPARE(model.rowCount(), 0);
+  }
+
+  void startsWithTheNoticeWhenLinesAreAlreadyGone() {
+    logger().setBound({2, 1000});
+    const auto restoreBound = qScopeGuard([] { logger().setBound(Logger::defaultBound); });
+    for (const char *line : {"1", "2", "3"}) {
+      logger().log(QString::fromLatin1(line));
+    }
+    LogListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(rowText(model, 0), "1 earlier line is no longer shown");
+    QCOMPARE(rowText(model, 2), "3");
   }
 
   void startsFromTheLogAsItIs() {
@@ -99,6 +174,7 @@ private slots:
     LogListModel model;
 
     logger().append(line, LogLevel::progress);
+    model.update();
 
     QCOMPARE(rowText(model, 0), shown);
   }

@@ -100,6 +100,7 @@ private:
 } // namespace
 
 Q_DECLARE_METATYPE(LogCall)
+Q_DECLARE_METATYPE(LogBound)
 
 class LoggerTest : public QObject {
   Q_OBJECT
@@ -257,6 +258,84 @@ private slots:
         "about to change at 3", "cleared"};
     QCOMPARE(events, expected);
     QCOMPARE(changedSpy.count(), 5);
+  }
+
+  void keepsTheNewestPiecesWithinTheBound_data() {
+    QTest::addColumn<LogBound>("bound");
+    QTest::addColumn<QList<LogCall>>("calls");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<qint64>("dropped");
+    const QList<LogCall> five{logged("1"), logged("2"), logged("3"), logged("4"), logged("5")};
+    QTest::newRow("within both") << LogBound{5, 100} << five
+                                 << QStringList{"plain|1\n", "plain|2\n", "plain|3\n", "plain|4\n",
+                                                "plain|5\n"}
+                                 << qint64(0);
+    QTest::newRow("pieces") << LogBound{3, 100} << five
+                            << QStringList{"plain|3\n", "plain|4\n", "plain|5\n"} << qint64(2);
+    // Characters count the line feeds: two pieces of "n\n" fill four.
+    QTest::newRow("characters") << LogBound{100, 4} << five << QStringList{"plain|4\n", "plain|5\n"}
+                                << qint64(3);
+    QTest::newRow("the newest piece stays though it alone is beyond")
+        << LogBound{100, 4} << QList<LogCall>{logged("1"), logged("a long line")}
+        << QStringList{"plain|a long line\n"} << qint64(1);
+    QTest::newRow("a progress redraw that grows the text")
+        << LogBound{100, 8}
+        << QList<LogCall>{logged("1"), logged("2"), progress("P"), progress("P 100%")}
+        << QStringList{"progress|P 100%\n"} << qint64(2);
+    QTest::newRow("a progress group goes on after drops")
+        << LogBound{2, 100}
+        << QList<LogCall>{logged("1"), logged("2"), progress("P1"), progress("P2"), progress("P3")}
+        << QStringList{"plain|2\n", "progress|P3\n"} << qint64(1);
+  }
+
+  void keepsTheNewestPiecesWithinTheBound() {
+    QFETCH(LogBound, bound);
+    QFETCH(QList<LogCall>, calls);
+    QFETCH(QStringList, kept);
+    QFETCH(qint64, dropped);
+    Logger log(nullptr);
+    log.setEchoToStandardOutput(false);
+    log.setBound(bound);
+    QSignalSpy droppedSpy(&log, &Logger::oldestPiecesDropped);
+
+    perform(log, calls);
+
+    QCOMPARE(described(log.content()), kept);
+    QCOMPARE(log.droppedPieceCount(), dropped);
+    qint64 announced = 0;
+    for (const QList<QVariant> &signal : droppedSpy) {
+      announced += signal.at(0).toLongLong();
+    }
+    QCOMPARE(announced, dropped);
+
+    log.clear();
+    QCOMPARE(log.droppedPieceCount(), 0);
+  }
+
+  // A converter that never stops printing keeps the log at its bound.
+  void aLongFloodStaysAtTheBound() {
+    Logger log(nullptr);
+    log.setEchoToStandardOutput(false);
+    log.setBound({1000, 1'000'000});
+    for (int line = 0; line < 100'000; ++line) {
+      log.log(QStringLiteral("INFO:tool:line %1").arg(line));
+      log.append(QStringLiteral("bar %1").arg(line), LogLevel::progress);
+    }
+    QCOMPARE(log.pieceCount(), 1000);
+    QCOMPARE(log.droppedPieceCount(), 199'000);
+    QCOMPARE(log.content().constFirst().text, QStringLiteral("line 99500\n"));
+    QCOMPARE(log.content().constLast().text, QStringLiteral("bar 99999\n"));
+  }
+
+  void isEmptyIsAnnouncedOnlyWhenItChanges() {
+    Logger log(nullptr);
+    log.setEchoToStandardOutput(false);
+    QSignalSpy emptySpy(&log, &Logger::isEmptyChanged);
+    perform(log, {logged("1"), logged("2"), progress("P")});
+    QCOMPARE(emptySpy.count(), 1);
+    log.clear();
+    log.clear();
+    QCOMPARE(emptySpy.count(), 2);
   }
 
   void echoesEachAppendedLine() {
