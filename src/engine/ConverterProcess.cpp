@@ -22,6 +22,8 @@ constexpr int terminationGraceMs = 3000;
 constexpr int heldProgressDelayMs = 25;
 // Quiet after which a line still waiting for its line feed is shown as it stands.
 constexpr int heldTextDelayMs = 1000;
+// About one frame of a 60 Hz display.
+constexpr int progressAnnouncementIntervalMs = 16;
 
 void writeStandardOutputLine(const QString &line) {
   StandardOutputWriter::shared().writeLine(line);
@@ -45,7 +47,10 @@ ConverterProcess::ConverterProcess(const ConverterCommand &command, const QStrin
     : m_arguments(command.arguments), m_steps(command.steps), m_process(new QProcess(this)),
       m_interpreter(Logger::shared(), writeStandardOutputLine) {
   connect(&m_interpreter, &ConverterOutputInterpreter::currentProgressChanged, this,
-          &ConverterProcess::currentProgressChanged);
+          &ConverterProcess::announceProgressSoon);
+  m_progressAnnouncement.setSingleShot(true);
+  m_progressAnnouncement.setInterval(progressAnnouncementIntervalMs);
+  connect(&m_progressAnnouncement, &QTimer::timeout, this, &ConverterProcess::announceProgress);
   connect(&m_interpreter, &ConverterOutputInterpreter::recordEnded, this,
           &ConverterProcess::recordEnded);
   connect(&m_interpreter, &ConverterOutputInterpreter::barRedrawn, this,
@@ -53,8 +58,10 @@ ConverterProcess::ConverterProcess(const ConverterCommand &command, const QStrin
   // Timed before anyone else hears of the new step, so views read its duration.
   connect(&m_interpreter, &ConverterOutputInterpreter::currentStepChanged, this,
           &ConverterProcess::timeStep);
-  connect(&m_interpreter, &ConverterOutputInterpreter::currentStepChanged, this,
-          &ConverterProcess::currentStepChanged);
+  connect(&m_interpreter, &ConverterOutputInterpreter::currentStepChanged, this, [this] {
+    announcePendingProgress();
+    emit currentStepChanged();
+  });
   m_clock.setInterval(1000);
   connect(&m_clock, &QTimer::timeout, this, &ConverterProcess::clockTicked);
   m_heldProgressTimer.setSingleShot(true);
@@ -181,8 +188,35 @@ void ConverterProcess::handleProcessFinished() {
   if (!m_finishedEmitted) {
     m_finishedEmitted = true;
     recordEnding();
+    announcePendingProgress();
     emit finished();
   }
+}
+
+// The first change after a quiet frame is announced at once, later ones wait for
+// the end of the frame.
+void ConverterProcess::announceProgressSoon() {
+  if (m_progressAnnouncement.isActive()) {
+    return;
+  }
+  if (!m_lastProgressAnnouncement.isValid() ||
+      m_lastProgressAnnouncement.hasExpired(progressAnnouncementIntervalMs)) {
+    announceProgress();
+  } else {
+    m_progressAnnouncement.start();
+  }
+}
+
+void ConverterProcess::announcePendingProgress() {
+  if (m_progressAnnouncement.isActive()) {
+    m_progressAnnouncement.stop();
+    announceProgress();
+  }
+}
+
+void ConverterProcess::announceProgress() {
+  m_lastProgressAnnouncement.start();
+  emit currentProgressChanged();
 }
 
 void ConverterProcess::recordEnding() {

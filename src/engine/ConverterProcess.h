@@ -122,6 +122,9 @@ private:
   void handleProcessFinished();
   void recordEnding();
   void timeStep();
+  void announceProgressSoon();
+  void announcePendingProgress();
+  void announceProgress();
 
   QStringList m_arguments;
   QList<Step> m_steps;
@@ -132,6 +135,10 @@ private:
   QTimer m_heldProgressTimer;
   // A line without its line feed yet (a prompt) is shown after a longer pause.
   QTimer m_heldTextTimer;
+  // Progress is announced at most once a frame: a flood of bar redraws would
+  // otherwise lay out the run view's progress line once per redraw.
+  QTimer m_progressAnnouncement;
+  QElapsedTimer m_lastProgressAnnouncement;
   QElapsedTimer m_runTime;
   QTimer m_clock;
   // When the current step began, and how long each finished step took, in ms of the run.

@@ -120,6 +120,10 @@ private slots:
             [&] { atSteps << run->overallProgress(); });
     connect(run.get(), &ConverterProcess::currentProgressChanged, this,
             [&] { overall << run->overallProgress(); });
+    // Progress is announced at most once a frame, and a run written in one go
+    // takes less than one; every bar redraw still moves it.
+    connect(run.get(), &ConverterProcess::barRedrawn, this,
+            [&] { overall << run->overallProgress(); });
     connect(run.get(), &ConverterProcess::finished, this, [&] {
       stepAtFinish = run->currentStep();
       runningAtFinish = run->isRunning();

@@ -131,10 +131,11 @@ Item {
             tryVerify(() => process.currentStep === process.steps[1] && process.hasProgress, 5000)
             rows = stepRows(screen)
             compare(rows.map(indicatorOf), ["filled check", "ring", "outlined check"])
-            compare(child(rows[1], "stepProgress").progress, process.progressPercentage)
+            // The run announces progress at most once a frame.
+            tryVerify(() => child(rows[1], "stepProgress").progress === process.progressPercentage)
             const progressLine = child(rows[1], "stepProgressText")
-            verify(progressLine.visible)
-            compare(progressLine.text, process.progressText)
+            tryVerify(() => progressLine.visible)
+            tryVerify(() => progressLine.text === process.progressText)
             // "<step>.<eta>": the bar's label, a full stop, then what follows the bar.
             verify(/^(Converting|Running) [^:]+\. \d+\/\d+ \[/.test(progressLine.text), progressLine.text)
             verify(!child(rows[0], "stepProgressText").visible)
