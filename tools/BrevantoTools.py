@@ -44,6 +44,11 @@ Environment knobs, read after the arguments are parsed (argument errors win):
   BREVANTO_STANDIN_LONG_LINE=<bytes>  before converting, print one line of
                                       that many bytes, then a line feed.
   BREVANTO_STANDIN_PID_FILE=<path>    write the process id there at start.
+  BREVANTO_STANDIN_HELPER=<path>      at start, launch a helper process that
+                                      runs until it is killed (it shares the
+                                      output and, with IGNORE_SIGTERM, ignores
+                                      SIGTERM too) and append its process id
+                                      as a line to <path>.
 """
 
 import argparse
@@ -53,6 +58,7 @@ import os
 import random
 import shutil
 import signal
+import subprocess
 import sys
 import time
 import traceback
@@ -230,6 +236,20 @@ def write_pid_file(path):
     with open(temporary, "w", encoding="utf-8") as file:
         file.write(f"{os.getpid()}\n")
     os.replace(temporary, path)  # readers never see a half-written file
+
+
+# A helper as real converters start them (compilers, workers): it outlives
+# the converter unless someone ends it.
+HELPER_CODE = "import time\nwhile True:\n    time.sleep(3600)\n"
+
+
+def start_helper(pid_list):
+    helper = subprocess.Popen([sys.executable, "-c", HELPER_CODE], stdin=subprocess.DEVNULL)
+    descriptor = os.open(pid_list, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644)
+    try:
+        os.write(descriptor, f"{helper.pid}\n".encode())  # one write: lines never mix
+    finally:
+        os.close(descriptor)
 
 
 # ---------------------------------------------------------------- output
@@ -563,6 +583,9 @@ def run(args, folder_name, out):
             write_pid_file(pid_file)
         if knob_flag("BREVANTO_STANDIN_IGNORE_SIGTERM"):
             signal.signal(signal.SIGTERM, signal.SIG_IGN)
+        helper_pid_list = os.environ.get("BREVANTO_STANDIN_HELPER")
+        if helper_pid_list:
+            start_helper(helper_pid_list)  # after the line above: it inherits the disposition
         ends = not knob_flag("BREVANTO_STANDIN_NO_END_MARKER")
         replay_file = os.environ.get("BREVANTO_STANDIN_REPLAY")
         if replay_file:

@@ -1,5 +1,6 @@
 #include "FirstFrameReport.h"
 #include "FrameStampReport.h"
+#include "TerminationSignals.h"
 #include "log/StandardOutputWriter.h"
 #include "platform/SceneGraphChoice.h"
 
@@ -25,12 +26,25 @@ void useSmallTextureAtlas() {
   }
 }
 
+// A termination signal ends the application as quitting does, every run's
+// process group included, but without asking anything: nobody may be there to
+// answer. exit() rather than quit(), which would ask the windows to close.
+void quitOnTerminationSignals(const TerminationSignals &termination) {
+  QObject::connect(&termination, &TerminationSignals::received, [](int signalNumber) {
+    StandardOutputWriter::shared().writeLine(QStringLiteral("Quitting on ") +
+                                             TerminationSignals::name(signalNumber));
+    QCoreApplication::exit(0);
+  });
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
   StandardOutputWriter::guardStandardStreams();
   useSmallTextureAtlas();
   QGuiApplication app(argc, argv);
+  const TerminationSignals terminationSignals;
+  quitOnTerminationSignals(terminationSignals);
   QGuiApplication::setOrganizationName(QStringLiteral("Brevanto"));
   QGuiApplication::setApplicationName(QStringLiteral("BrevantoModelConverter"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Brevanto Model Converter"));

@@ -10,6 +10,12 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 namespace {
 
@@ -37,6 +43,24 @@ QString quotedList(const QStringList &arguments) {
     quoted << QLatin1Char('"') + argument + QLatin1Char('"');
   }
   return QLatin1Char('[') + quoted.join(QLatin1String(", ")) + QLatin1Char(']');
+}
+
+// Runs in the child between fork and exec, so it makes async-signal-safe calls
+// only. A group of its own lets one signal reach the tool and every helper it
+// starts; on Linux the kernel kills the tool when the application dies, however
+// it dies, and a parent that died before that was armed ends the tool at once.
+void prepareConverterChild(pid_t application) {
+  ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != application) {
+    ::_exit(127);
+  }
+#else
+  Q_UNUSED(application);
+#endif
+  // The application ignores SIGPIPE, and an ignored signal stays ignored across exec.
+  ::signal(SIGPIPE, SIG_DFL);
 }
 
 } // namespace
@@ -71,10 +95,15 @@ ConverterProcess::ConverterProcess(const ConverterCommand &command, const QStrin
   m_heldTextTimer.setSingleShot(true);
   m_heldTextTimer.setInterval(heldTextDelayMs);
   connect(&m_heldTextTimer, &QTimer::timeout, &m_interpreter, &ConverterOutputInterpreter::flush);
+  m_graceTimer.setSingleShot(true);
+  m_graceTimer.setInterval(terminationGraceMs);
+  connect(&m_graceTimer, &QTimer::timeout, this, [this] { signalProcessGroup(SIGKILL); });
   m_process->setProgram(converterPath);
   m_process->setArguments(m_arguments);
   m_process->setProcessChannelMode(QProcess::MergedChannels);
   m_process->setStandardInputFile(QProcess::nullDevice());
+  m_process->setChildProcessModifier(
+      [application = ::getpid()] { prepareConverterChild(application); });
   connect(m_process, &QProcess::readyReadStandardOutput, this,
           &ConverterProcess::readAvailableOutput);
   connect(m_process, &QProcess::finished, this, &ConverterProcess::handleProcessFinished);
@@ -106,14 +135,12 @@ std::unique_ptr<ConverterProcess> ConverterProcess::forAdapter(const AdapterChoi
 }
 
 ConverterProcess::~ConverterProcess() {
-  // Nobody is left to hear of the end; the tool must not outlive its run.
+  // Nobody is left to hear of the end; neither the tool nor its helpers may
+  // outlive the run.
   m_process->disconnect(this);
+  signalProcessGroup(SIGKILL);
   if (isRunning()) {
-    m_process->terminate();
-    if (!m_process->waitForFinished(terminationGraceMs)) {
-      m_process->kill();
-      m_process->waitForFinished();
-    }
+    m_process->waitForFinished();
   }
 }
 
@@ -132,6 +159,7 @@ void ConverterProcess::start() {
                              .arg(m_process->program(), m_process->errorString()));
   }
   m_launched = true;
+  m_processGroup = m_process->processId();
   m_runTime.start();
   m_clock.start();
 }
@@ -149,20 +177,25 @@ void ConverterProcess::terminate() {
     return;
   }
   m_ending.stopRequested = true;
-  m_process->terminate();
+  signalProcessGroup(SIGTERM);
   // A tool that ignores the request must still end, or it would hold the output
   // folder and the machine for nothing.
-  QTimer::singleShot(terminationGraceMs, m_process, [process = m_process] {
-    if (process->state() != QProcess::NotRunning) {
-      process->kill();
-    }
-  });
+  m_graceTimer.start();
 }
 
 void ConverterProcess::kill() {
   if (isRunning()) {
     m_ending.stopRequested = true;
-    m_process->kill();
+  }
+  signalProcessGroup(SIGKILL);
+}
+
+// The group outlives its leader while a helper lives, and its id cannot be
+// taken by anyone else before its last member has gone: it is signalled even
+// after the tool ended, and forgotten once it is seen empty.
+void ConverterProcess::signalProcessGroup(int signalNumber) {
+  if (m_processGroup > 0 && ::killpg(pid_t(m_processGroup), signalNumber) != 0 && errno == ESRCH) {
+    m_processGroup = 0;
   }
 }
 

@@ -61,8 +61,8 @@ public:
   static std::unique_ptr<ConverterProcess> forControlNet(const ControlNetChoices &choices);
   static std::unique_ptr<ConverterProcess> forAdapter(const AdapterChoices &choices);
 
-  // Destroying a run whose tool still runs stops the tool first, waiting at
-  // most the grace period before killing it.
+  // Destroying a run kills the tool's whole process group at once (helpers it
+  // left behind included) and reaps the tool.
   ~ConverterProcess() override;
 
   // The converter's path, then the arguments it is given.
@@ -82,7 +82,9 @@ public:
   void start();
   bool isRunning() const;
   qint64 processId() const;
-  // Asks the tool to end and kills it if it is still alive after a grace period.
+  // The tool runs in a process group of its own, with every helper it starts.
+  // terminate() sends SIGTERM to the group and SIGKILL after a grace period;
+  // kill() sends SIGKILL at once.
   void terminate();
   void kill();
 
@@ -125,6 +127,7 @@ private:
   void announceProgressSoon();
   void announcePendingProgress();
   void announceProgress();
+  void signalProcessGroup(int signalNumber);
 
   QStringList m_arguments;
   QList<Step> m_steps;
@@ -139,6 +142,11 @@ private:
   // otherwise lay out the run view's progress line once per redraw.
   QTimer m_progressAnnouncement;
   QElapsedTimer m_lastProgressAnnouncement;
+  // Kills the group of a tool that ignored the request to end.
+  QTimer m_graceTimer;
+  // The tool's process id, which names its group; kept after the tool is reaped
+  // because helpers may still be in the group.
+  qint64 m_processGroup = 0;
   QElapsedTimer m_runTime;
   QTimer m_clock;
   // When the current step began, and how long each finished step took, in ms of the run.

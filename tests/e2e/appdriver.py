@@ -57,6 +57,23 @@ def parent_pid(pid):
         return None
 
 
+def running(pid):
+    """Alive and not a zombie waiting for whoever adopted it."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="utf-8") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
+def listed_pids(path):
+    """The process ids in a file, one a line (the stand-in's helper list)."""
+    try:
+        return [int(line) for line in Path(path).read_text(encoding="utf-8").split()]
+    except FileNotFoundError:
+        return []
+
+
 def converters_of(parent):
     """PIDs of the stand-in converters the given process started."""
     return [pid for pid in converter_pids() if parent_pid(pid) == parent]

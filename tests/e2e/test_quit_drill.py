@@ -1,9 +1,12 @@
-"""Quitting the real application while two conversions run leaves no converter behind."""
+"""Quitting the real application while two conversions run leaves no converter
+and no helper of a converter behind."""
 import os
 import time
 import unittest
 
-from appdriver import AppSession, converter_pids, converters_of, run_tests, wait_until
+from appdriver import AppSession, converter_pids, converters_of, listed_pids, run_tests
+from appdriver import running as still_running
+from appdriver import wait_until
 
 BUNDLE = None
 # A converter that ignores SIGTERM: quitting must kill it at once, not wait for
@@ -32,6 +35,8 @@ def dimmed(app, window):
 class QuitDrillTest(unittest.TestCase):
     def test_closing_the_window_ends_both_running_converters_at_once(self):
         app = AppSession(BUNDLE, environment=ENVIRONMENT)
+        helper_list = app.root / "helpers"
+        app.environment["BREVANTO_STANDIN_HELPER"] = str(helper_list)
         app.settings.update({
             "output_location": app.output_dir.as_uri(),
             "huggingface_identifier": "owner/model",
@@ -55,6 +60,8 @@ class QuitDrillTest(unittest.TestCase):
             # Both are past their start-up, with SIGTERM ignored.
             self.assertTrue(wait_until(lambda: app.stdout.count("Compute unit") == 2, 20),
                             app.stdout[-2000:])
+            helpers = listed_pids(helper_list)
+            self.assertEqual(len(helpers), 2, "each converter should have started a helper")
 
             self.assertFalse(dimmed(app, window))  # notes the undimmed look
             closed_at = time.monotonic()
@@ -72,6 +79,8 @@ class QuitDrillTest(unittest.TestCase):
                              "a converter outlived the application")
             self.assertTrue(wait_until(lambda: not converter_pids(BUNDLE), 5),
                             "converter processes are left: %s" % converter_pids(BUNDLE))
+            self.assertTrue(wait_until(lambda: not any(still_running(pid) for pid in helpers), 5),
+                            "a converter's helper outlived the application")
             # Each run's log file was closed with the way it ended.
             logs = app.log_files()
             self.assertEqual(len(logs), 2, logs)

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <unistd.h>
 
 using Step = ConverterProcess::Step;
 using Steps = QList<Step>;
@@ -26,9 +27,10 @@ constexpr int runTimeoutMs = 60000;
 
 // The knobs of the stand-in converter that a test may set; each test starts without them.
 const QList<QByteArray> standInKnobs{
-    "BREVANTO_STANDIN_FAIL_AT",     "BREVANTO_STANDIN_FLOOD",          "BREVANTO_STANDIN_REPLAY",
-    "BREVANTO_STANDIN_REPLAY_GAP",  "BREVANTO_STANDIN_IGNORE_SIGTERM", "BREVANTO_STANDIN_ONE_WRITE",
-    "BREVANTO_STANDIN_SPLIT_WRITES"};
+    "BREVANTO_STANDIN_FAIL_AT",        "BREVANTO_STANDIN_FLOOD",
+    "BREVANTO_STANDIN_REPLAY",         "BREVANTO_STANDIN_REPLAY_GAP",
+    "BREVANTO_STANDIN_IGNORE_SIGTERM", "BREVANTO_STANDIN_ONE_WRITE",
+    "BREVANTO_STANDIN_SPLIT_WRITES",   "BREVANTO_STANDIN_HELPER"};
 
 ModelChoices modelChoices(const QString &outputFolder) {
   ModelChoices choices;
@@ -58,6 +60,42 @@ bool writeReplay(const QString &path, const QList<QByteArray> &chunks) {
     file.write(QByteArray::number(chunk.size()) + '\n' + chunk);
   }
   return true;
+}
+
+// Alive and not yet a zombie: an orphan's zombie waits for whoever adopted it.
+bool processRuns(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) {
+    return false;
+  }
+  const QByteArray text = stat.readAll();
+  const qsizetype state = text.lastIndexOf(") ") + 2;
+  return state >= 2 && state < text.size() && text.at(state) != 'Z';
+}
+
+// The process ids the stand-in's helpers wrote, one a line.
+QList<qint64> helperPids(const QString &pidList) {
+  QFile file(pidList);
+  QList<qint64> pids;
+  if (file.open(QIODevice::ReadOnly)) {
+    for (const QByteArray &line : file.readAll().split('\n')) {
+      if (!line.isEmpty()) {
+        pids << line.toLongLong();
+      }
+    }
+  }
+  return pids;
+}
+
+// The value of one "Name:\tvalue" line of a /proc/<pid>/status copy in the log.
+QString statusField(const QStringList &log, const QString &name) {
+  const QString prefix = QStringLiteral("plain:") + name + QLatin1Char(':');
+  for (const QString &line : log) {
+    if (line.startsWith(prefix)) {
+      return line.mid(prefix.size()).trimmed();
+    }
+  }
+  return {};
 }
 
 qsizetype startLines() {
@@ -336,6 +374,95 @@ private slots:
     errno = 0;
     QCOMPARE(::kill(pid_t(processId), 0), -1);
     QCOMPARE(errno, ESRCH);
+  }
+
+  // A converter's helpers (compilers, workers) run in the converter's process
+  // group, and the group ends with the run however the run ends.
+  void helpersEndWithTheirTool_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("treeIgnoresTerminate");
+    QTest::newRow("stopped") << "stop" << false;
+    QTest::newRow("stopped, SIGTERM ignored: killed after the grace period") << "stop" << true;
+    QTest::newRow("killed") << "kill" << false;
+    QTest::newRow("run dropped while the tool runs") << "drop" << true;
+    QTest::newRow("tool ended by itself, its run dropped") << "end" << false;
+  }
+  void helpersEndWithTheirTool() {
+    QFETCH(QString, ending);
+    QFETCH(bool, treeIgnoresTerminate);
+    QTemporaryDir scratch;
+    const QString pidList = scratch.filePath("helpers");
+    qputenv("BREVANTO_STANDIN_HELPER", QFile::encodeName(pidList));
+    qputenv("BREVANTO_STANDIN_DELAY", ending == "end" ? "0.001" : "1");
+    const auto restoreDelay = qScopeGuard([] { qputenv("BREVANTO_STANDIN_DELAY", "0.001"); });
+    if (treeIgnoresTerminate) {
+      qputenv("BREVANTO_STANDIN_IGNORE_SIGTERM", "1");
+    }
+    auto run = ConverterProcess::forAdapter(adapterChoices(m_output.path()));
+    QSignalSpy finished(run.get(), &ConverterProcess::finished);
+    run->start();
+    const qint64 tool = run->processId();
+    QTRY_COMPARE_WITH_TIMEOUT(helperPids(pidList).size(), 1, 10000);
+    const qint64 helper = helperPids(pidList).constFirst();
+    QVERIFY(processRuns(helper));
+    QCOMPARE(::getpgid(pid_t(helper)), pid_t(tool));
+
+    if (ending == "stop") {
+      QTRY_VERIFY_WITH_TIMEOUT(logLines().size() > 1, 10000);
+      run->terminate();
+      QVERIFY(finished.wait(10000));
+      QCOMPARE(run->ending().signal, treeIgnoresTerminate ? SIGKILL : SIGTERM);
+      QVERIFY(run->ending().stopRequested);
+    } else if (ending == "kill") {
+      run->kill();
+      QVERIFY(finished.wait(10000));
+      QCOMPARE(run->ending().signal, SIGKILL);
+      QVERIFY(run->ending().stopRequested);
+    } else if (ending == "end") {
+      QVERIFY(finished.wait(runTimeoutMs));
+      QCOMPARE(run->ending().exitStatus, 0);
+      // A stray helper lives on while its run is kept ...
+      QVERIFY(processRuns(helper));
+      run.reset();
+    } else {
+      QTRY_VERIFY_WITH_TIMEOUT(logLines().size() > 1, 10000);
+      run.reset();
+      QVERIFY(!processRuns(tool));
+    }
+    // ... and nothing of the tree outlives the end of the run.
+    QTRY_VERIFY_WITH_TIMEOUT(!processRuns(helper), 5000);
+  }
+
+  // What the tool inherits: a process group of its own, and the default action
+  // for SIGPIPE although the application ignores that signal. A tool that
+  // copies its own status into the log shows both.
+  void theToolStartsInAGroupOfItsOwnWithDefaultSIGPIPE() {
+    QTemporaryDir bundle;
+    QFile tool(bundle.filePath("BrevantoTools"));
+    QVERIFY(tool.open(QIODevice::WriteOnly));
+    tool.write("#!/bin/sh\nexec cat /proc/self/status\n");
+    tool.close();
+    QVERIFY(tool.setPermissions(tool.permissions() | QFile::ExeOwner));
+    ExternalTools::setBundleDirectoryForTesting(bundle.path());
+    const auto restore =
+        qScopeGuard([] { ExternalTools::setBundleDirectoryForTesting(bundleDirectory); });
+    const auto previousSigpipe = ::signal(SIGPIPE, SIG_IGN);
+    const auto restoreSigpipe = qScopeGuard([&] { ::signal(SIGPIPE, previousSigpipe); });
+
+    const auto run = ConverterProcess::forAdapter(adapterChoices(m_output.path()));
+    QSignalSpy finished(run.get(), &ConverterProcess::finished);
+    run->start();
+    QVERIFY(finished.wait(runTimeoutMs));
+
+    const QStringList log = logLines();
+    const QString pid = statusField(log, "Pid");
+    QVERIFY2(!pid.isEmpty(), qPrintable(log.join('\n')));
+    QCOMPARE(statusField(log, "NSpgid"), pid);
+    QVERIFY(pid.toLongLong() != ::getpgrp());
+    bool valid = false;
+    const qulonglong ignored = statusField(log, "SigIgn").toULongLong(&valid, 16);
+    QVERIFY(valid);
+    QCOMPARE(ignored & (1ULL << (SIGPIPE - 1)), 0ULL);
   }
 
   void compressionSupportReachesTheCommand() {
