@@ -1,5 +1,6 @@
 #include "engine/ConverterCommand.h"
 
+#include "engine/ConverterError.h"
 #include "engine/LocationPath.h"
 
 namespace {
@@ -21,12 +22,25 @@ const OriginFlags controlNetFlags{QStringLiteral("--controlnet-version"),
                                   QStringLiteral("--controlnet-location"),
                                   QStringLiteral("--controlnet-checkpoint-location")};
 
+// Settings stored earlier may hold a location no chooser would accept now; the
+// converter would read or write under another name, so the run is refused.
+void requireRepresentable(const QUrl &location) {
+  if (const QString problem = LocationPath::representationProblem(location); !problem.isEmpty()) {
+    throw ConverterError(problem);
+  }
+}
+
+QString pathArgument(const QUrl &location) {
+  requireRepresentable(location);
+  return LocationPath::path(location);
+}
+
 QStringList commonArguments(const std::optional<QUrl> &outputLocation, ComputeUnits units) {
   if (!outputLocation) {
     throw ArgumentError::noOutputLocation;
   }
   return {QStringLiteral("-o"),
-          LocationPath::path(*outputLocation),
+          pathArgument(*outputLocation),
           QStringLiteral("--bundle-resources-for-brevanto"),
           QStringLiteral("--clean-up-mlpackages"),
           QStringLiteral("--compute-unit"),
@@ -54,7 +68,7 @@ QStringList originArguments(const OriginFlags &flags, ModelOrigin origin, const 
     }
     const QString name = LocationPath::lastComponent(*diffusers);
     return {flags.location,
-            LocationPath::path(*diffusers),
+            pathArgument(*diffusers),
             QStringLiteral("--resources-dir-name"),
             name,
             flags.version,
@@ -66,7 +80,7 @@ QStringList originArguments(const OriginFlags &flags, ModelOrigin origin, const 
     }
     const QString stem = LocationPath::stem(*checkpoint);
     return {flags.checkpointLocation,
-            LocationPath::path(*checkpoint),
+            pathArgument(*checkpoint),
             QStringLiteral("--resources-dir-name"),
             stem,
             flags.version,
@@ -125,7 +139,7 @@ ConverterCommand modelCommand(const ModelChoices &choices, bool compressionSuppo
   if (choices.embeddingsLocation) {
     command.steps << Step::loadEmbeddings;
     arguments << QStringLiteral("--embeddings-location")
-              << LocationPath::path(*choices.embeddingsLocation);
+              << pathArgument(*choices.embeddingsLocation);
   }
   if (choices.convertVaeEncoder) {
     command.steps << Step::convertVaeEncoder;
@@ -163,6 +177,7 @@ ConverterCommand modelCommand(const ModelChoices &choices, bool compressionSuppo
   if (!choices.loRAsToMerge.isEmpty()) {
     arguments << QStringLiteral("--loras-to-merge");
     for (const LoRAInfo &loRA : choices.loRAsToMerge) {
+      requireRepresentable(loRA.url);
       arguments << loRA.commandLineForm();
     }
   }

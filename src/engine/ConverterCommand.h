@@ -68,7 +68,8 @@ struct ConverterCommand {
 };
 
 // Pure builders; they throw Converter::ArgumentError for a missing
-// output location first, then for the origin's missing input.
+// output location first, then for the origin's missing input, and
+// ConverterError for a location whose name cannot be represented.
 ConverterCommand modelCommand(const ModelChoices &choices, bool compressionSupported);
 ConverterCommand controlNetCommand(const ControlNetChoices &choices, bool compressionSupported);
 ConverterCommand adapterCommand(const AdapterChoices &choices, bool compressionSupported);

@@ -19,3 +19,16 @@ QString LocationPath::stem(const QUrl &location) {
   const qsizetype extensionStart = name.lastIndexOf(QLatin1Char('.'));
   return extensionStart > 0 ? name.left(extensionStart) : name;
 }
+
+// A name that really holds U+FFFD is refused too: it cannot be told from a
+// decoding loss, and a refusal writes nothing where the user did not choose.
+QString LocationPath::representationProblem(const QUrl &location) {
+  const QString fullPath = path(location);
+  if (!fullPath.contains(QChar::ReplacementCharacter)) {
+    return {};
+  }
+  return QStringLiteral("\u201C%1\u201D cannot be used: its name holds bytes that are not valid "
+                        "in the file-name encoding (UTF-8), so the converter would be given "
+                        "another name. Rename it and choose it again.")
+      .arg(fullPath);
+}

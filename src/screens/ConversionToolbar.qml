@@ -97,7 +97,7 @@ RowLayout {
         title: "Select destination"
         location: toolbar.workflow.outputLocation
         open: toolbar.workflow.showOutputPicker
-        onChosen: location => { if (FileImport.succeeded(location)) toolbar.workflow.outputLocation = location }
+        onChosen: location => { if (FileImport.succeeded(location) && toolbar.workflow.acceptsLocation(location)) toolbar.workflow.outputLocation = location }
         onClosed: toolbar.workflow.showOutputPicker = false
     }
 }

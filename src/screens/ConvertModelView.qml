@@ -199,7 +199,7 @@ ConversionScreen {
                 forFolder: true
                 location: view.model.embeddingsLocation
                 open: view.selectingEmbeddingsLocation
-                onChosen: location => { if (FileImport.succeeded(location)) view.model.embeddingsLocation = location }
+                onChosen: location => { if (FileImport.succeeded(location) && view.model.acceptsLocation(location)) view.model.embeddingsLocation = location }
                 onClosed: view.selectingEmbeddingsLocation = false
             }
         }
@@ -220,6 +220,6 @@ ConversionScreen {
             }
         }
 
-        LoRASection { loras: view.model.loRAsToMerge }
+        LoRASection { workflow: view.model; loras: view.model.loRAsToMerge }
     }
 }

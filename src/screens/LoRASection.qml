@@ -2,17 +2,20 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Brevanto
+import Brevanto.Backend
 
 // The LoRAs merged into the model before conversion, each with its ratio.
 FormSection {
     id: section
 
+    // The workflow, which refuses a file it cannot hand to the converter.
+    property ConversionWorkflow workflow
     // The workflow's list model: append(url), remove(index), setRatio(index, ratio).
     property var loras
     property bool selecting: false
 
-    // A chosen file joins the end of the list with ratio 1; a failed choice adds nothing.
-    function addChosen(url) { if (FileImport.succeeded(url)) loras.append(url) }
+    // A chosen file joins the end of the list with ratio 1; a failed or refused choice adds nothing.
+    function addChosen(url) { if (FileImport.succeeded(url) && workflow.acceptsLocation(url)) loras.append(url) }
 
     objectName: "loraSection"
     title: "LoRA"

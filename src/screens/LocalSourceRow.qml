@@ -21,7 +21,8 @@ Control {
     function acceptDrop(drop) {
         if (!drop.hasUrls || drop.urls.length === 0)
             return
-        store(drop.urls[0])
+        if (workflow.acceptsLocation(drop.urls[0]))
+            store(drop.urls[0])
         drop.accept()
     }
 
@@ -83,7 +84,7 @@ Control {
         location: row.workflow[row.locationProperty]
         nameFilters: ["Checkpoint files (*.safetensors *.ckpt)"]
         open: row.selecting
-        onChosen: location => { if (FileImport.succeeded(location)) row.store(location) }
+        onChosen: location => { if (FileImport.succeeded(location) && row.workflow.acceptsLocation(location)) row.store(location) }
         onClosed: row.selecting = false
     }
 }

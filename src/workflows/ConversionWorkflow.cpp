@@ -2,6 +2,7 @@
 
 #include "SettingsStore.h"
 #include "engine/ExternalTools.h"
+#include "engine/LocationPath.h"
 #include "engine/ShellQuote.h"
 #include "log/Logger.h"
 #include "log/StandardOutputWriter.h"
@@ -172,6 +173,17 @@ void ConversionWorkflow::settingChanged(const QString &key) {
 bool ConversionWorkflow::announceSetting(const QString &key) {
   BREVANTO_CONVERSION_SETTINGS(BREVANTO_ANNOUNCE_SETTING, BREVANTO_ANNOUNCE_SETTING,
                                BREVANTO_ANNOUNCE_SETTING)
+  return false;
+}
+
+// Chosen locations
+
+bool ConversionWorkflow::acceptsLocation(const QUrl &location) {
+  const QString problem = LocationPath::representationProblem(location);
+  if (problem.isEmpty())
+    return true;
+  writeLine(problem);
+  setError(problem);
   return false;
 }
 

@@ -109,6 +109,10 @@ public:
   // ConverterProcess::ArgumentError or ConverterError.
   virtual std::unique_ptr<ConverterProcess> buildProcess() const = 0;
 
+  // Whether a chosen or dropped location can be handed to the converter; when
+  // it cannot, the problem becomes the error on show.
+  Q_INVOKABLE bool acceptsLocation(const QUrl &location);
+
   // Never throws: every failure ends up in error, isCoreMLError or
   // showOutputPicker. Does nothing while a run is in progress.
   Q_INVOKABLE void start();

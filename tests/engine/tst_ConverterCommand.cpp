@@ -1,4 +1,5 @@
 #include "engine/ConverterCommand.h"
+#include "engine/ConverterError.h"
 
 #include <QTest>
 #include <functional>
@@ -409,6 +410,55 @@ private slots:
       QFAIL("no ArgumentError was thrown");
     } catch (ArgumentError error) {
       QCOMPARE(error, expected);
+    }
+  }
+
+  // A name that was not valid UTF-8 reaches the choices with U+FFFD in place of
+  // its bad bytes (as stored settings can still hold it): the run is refused,
+  // naming the location, wherever the location is used.
+  void unrepresentableLocations_data() {
+    QTest::addColumn<Build>("build");
+    QTest::addColumn<QString>("path");
+    const QString lost = QStringLiteral("/m/caf") + QChar(QChar::ReplacementCharacter);
+    const auto model = [](const std::function<void(ModelChoices &)> &change) {
+      return Build([change] {
+        ModelChoices choices = plainModel();
+        change(choices);
+        return modelCommand(choices, true);
+      });
+    };
+    QTest::newRow("output folder")
+        << model([lost](ModelChoices &c) { c.outputLocation = file(lost); }) << lost;
+    QTest::newRow("diffusers folder") << model([lost](ModelChoices &c) {
+      c.origin = ModelOrigin::diffusers;
+      c.diffusersLocation = file(lost);
+    }) << lost;
+    QTest::newRow("checkpoint, percent-encoded bytes") << model([](ModelChoices &c) {
+      c.origin = ModelOrigin::checkpoint;
+      c.checkpointLocation = QUrl("file:///m/caf%E9.ckpt");
+    }) << lost + ".ckpt";
+    QTest::newRow("embeddings folder")
+        << model([lost](ModelChoices &c) { c.embeddingsLocation = file(lost); }) << lost;
+    QTest::newRow("LoRA file") << model([lost](ModelChoices &c) {
+      c.loRAsToMerge = {LoRAInfo{file(lost), 1.0}};
+    }) << lost;
+    QTest::newRow("ControlNet output folder") << Build([lost] {
+      ControlNetChoices choices;
+      choices.outputLocation = file(lost);
+      choices.huggingfaceIdentifier = "o/n";
+      return controlNetCommand(choices, true);
+    }) << lost;
+  }
+  void unrepresentableLocations() {
+    QFETCH(Build, build);
+    QFETCH(QString, path);
+    try {
+      build();
+      QFAIL("the run was built");
+    } catch (const ConverterError &error) {
+      QVERIFY2(error.message().contains(QChar(0x201C) + path + QChar(0x201D)),
+               qPrintable(error.message()));
+      QVERIFY(error.message().contains("not valid in the file-name encoding (UTF-8)"));
     }
   }
 };

@@ -1,10 +1,13 @@
 #include <QDir>
+#include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/ExternalTools.h"
 #include "engine/SystemCapabilities.h"
@@ -19,11 +22,28 @@ class QmlTestSetup : public QObject {
   Q_OBJECT
 
 public:
+  // QTemporaryDir cannot remove what it cannot name.
+  ~QmlTestSetup() override {
+    for (const QByteArray &folder : std::as_const(m_nonUtf8Folders)) {
+      ::rmdir(folder.constData());
+    }
+  }
+
   // A new empty folder inside this run's temporary folder.
   Q_INVOKABLE QUrl temporaryFolder() {
     const QString path = m_scratch.filePath(QStringLiteral("folder-%1").arg(++m_folderCount));
     QDir().mkpath(path);
     return QUrl::fromLocalFile(path);
+  }
+  // A new folder whose name is not valid UTF-8, as a folder dialog hands it
+  // over: the bad byte decoded to U+FFFD.
+  Q_INVOKABLE QUrl nonUtf8Folder() {
+    const QByteArray name = QFile::encodeName(m_scratch.path()) + QByteArray("/caf\xE9-") +
+                            QByteArray::number(++m_folderCount);
+    QDir().mkpath(m_scratch.path());
+    ::mkdir(name.constData(), 0700);
+    m_nonUtf8Folders << name;
+    return QUrl::fromLocalFile(QFile::decodeName(name));
   }
   // Only views created afterwards see the new answer; undefined restores the real one.
   Q_INVOKABLE void setCompressionSupported(const QVariant &supported) {
@@ -58,6 +78,7 @@ public slots:
 
 private:
   QTemporaryDir m_scratch;
+  QByteArrayList m_nonUtf8Folders;
   int m_folderCount = 0;
 };
 

@@ -200,6 +200,26 @@ Item {
             compare(workflow.process, null)
         }
 
+        // A folder whose name is not valid UTF-8 is refused with an error that
+        // names it; the output folder stays as it was.
+        function test_outputChooserRefusesAFolderNameThatIsNotUtf8() {
+            const harness = readyScreen("adapter")
+            const workflow = harness.workflow
+            const before = workflow.outputLocation
+            workflow.showOutputPicker = true
+            const chooser = child(harness.screen, "outputFolderDialog")
+            tryVerify(() => chooser.visible)
+            const folder = testSupport.nonUtf8Folder()
+            chooser.selectedFolder = folder
+            chooser.accept()
+            compare(workflow.outputLocation, before)
+            const alert = child(harness.screen, "errorDialog")
+            tryVerify(() => alert.opened)
+            const message = child(harness.screen, "errorMessage").text
+            verify(message.indexOf(decodeURIComponent(String(folder).slice(7))) >= 0, message)
+            verify(message.indexOf("not valid in the file-name encoding (UTF-8)") >= 0, message)
+        }
+
         function test_errorAlert_data() {
             return [
                 { tag: "missing identifier", coreML: false },

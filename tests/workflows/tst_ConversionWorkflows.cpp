@@ -6,11 +6,15 @@
 #include "engine/ExternalTools.h"
 #include "engine/SystemCapabilities.h"
 
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <dirent.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Settings, derived converter arguments, readiness and start-up failures of the
 // three workflows. Runs of the converter are covered by tst_WorkflowRuns.
@@ -35,6 +39,17 @@ private:
   static QString valueAfter(const QStringList &arguments, const QString &flag) {
     const qsizetype at = arguments.indexOf(flag);
     return at < 0 || at + 1 >= arguments.size() ? QString() : arguments.at(at + 1);
+  }
+  // Entries of a folder named by its bytes, which QDir cannot name when they are not UTF-8.
+  static int entryCount(const QByteArray &folder) {
+    DIR *directory = ::opendir(folder.constData());
+    if (directory == nullptr)
+      return -1;
+    int count = 0;
+    while (const dirent *entry = ::readdir(directory))
+      count += qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0;
+    ::closedir(directory);
+    return count;
   }
   static std::unique_ptr<ConversionWorkflow> workflowOfKind(const QString &kind) {
     if (kind == "model")
@@ -550,6 +565,38 @@ private slots:
     QVERIFY(!workflow->isCoreMLError());
     QVERIFY(!workflow->showOutputPicker());
     QCOMPARE(workflow->process(), nullptr);
+  }
+
+  // A real folder whose name is not valid UTF-8, handed over as the folder
+  // dialog hands it (the bad byte decoded to U+FFFD) and as the settings file
+  // holds it (percent-encoded): refused when chosen and again when a run is
+  // built, with an error that names it, and nothing is written anywhere.
+  void aFolderNameThatIsNotUtf8IsRefused() {
+    QTemporaryDir parent;
+    const QByteArray badName = QFile::encodeName(parent.path()) + "/caf\xE9";
+    QCOMPARE(::mkdir(badName.constData(), 0700), 0);
+    // QTemporaryDir cannot remove what it cannot name.
+    const auto removeBadName = qScopeGuard([&] { ::rmdir(badName.constData()); });
+    const QString shown = QFile::decodeName(badName);
+    QVERIFY(shown.endsWith(QChar(QChar::ReplacementCharacter)));
+    ConvertT2IAdapterViewModel workflow;
+    workflow.setHuggingfaceIdentifier("owner/adapter");
+
+    QVERIFY(!workflow.acceptsLocation(QUrl::fromLocalFile(shown)));
+    QVERIFY2(workflow.error().contains(shown), qPrintable(workflow.error()));
+    workflow.setShowError(false);
+    QVERIFY(workflow.acceptsLocation(file(parent.path())));
+    QCOMPARE(workflow.error(), QString());
+
+    writeRaw("output_location",
+             QString::fromLatin1("file://" + QUrl::toPercentEncoding(badName, "/")));
+    workflow.start();
+    QCOMPARE(workflow.process(), nullptr);
+    QVERIFY2(workflow.error().contains(shown), qPrintable(workflow.error()));
+    QVERIFY(workflow.error().contains("Rename it and choose it again."));
+    // The folder is still empty, and no folder named with U+FFFD stands beside it.
+    QCOMPARE(entryCount(badName), 0);
+    QCOMPARE(entryCount(QFile::encodeName(parent.path())), 1);
   }
 
   void aMissingCoreMLCompilerIsReportedBeforeAnythingElse() {
