@@ -181,16 +181,6 @@ QColor Logger::levelColour(LogLevel level, bool darkBackground) {
   return {};
 }
 
-QString Logger::styledText(bool darkBackground) const {
-  QString html = QStringLiteral("<pre>");
-  for (const LogPiece &piece : m_content) {
-    html += QStringLiteral("<span style=\"color:%1\">%2</span>")
-                .arg(levelColour(piece.level, darkBackground).name(), piece.text.toHtmlEscaped());
-  }
-  html += QStringLiteral("</pre>");
-  return html;
-}
-
 QString Logger::plainText() const {
   QString text;
   for (const LogPiece &piece : m_content) {

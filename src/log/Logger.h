@@ -73,8 +73,6 @@ public:
   // Takes effect with the next append.
   void setBound(LogBound bound) { m_bound = bound; }
 
-  // The whole log as HTML, for a view that is built from scratch.
-  QString styledText(bool darkBackground = false) const;
   QString plainText() const;
   static QColor levelColour(LogLevel level, bool darkBackground);
 
