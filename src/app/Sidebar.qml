@@ -120,7 +120,7 @@ Pane {
                 Behavior on opacity { NumberAnimation { duration: 250 } }
                 Layout.minimumWidth: 168
                 Layout.alignment: Qt.AlignHCenter
-                onClicked: updateChecker.openDiskImagePage()
+                onClicked: Desktop.openUrl(updateChecker.diskImagePageUrl)
             }
 
             Button {
@@ -129,7 +129,7 @@ Pane {
                 visible: !sidebar.companionInstalled
                 Layout.minimumWidth: 168
                 Layout.alignment: Qt.AlignHCenter
-                onClicked: updateChecker.openCompanionStorePage()
+                onClicked: Desktop.openUrl(updateChecker.companionStoreUrl)
             }
         }
     }

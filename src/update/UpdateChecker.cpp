@@ -2,7 +2,6 @@
 
 #include "update/Version.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QStringDecoder>
@@ -105,14 +104,6 @@ bool UpdateChecker::isCompanionInstalled() const {
 
 void UpdateChecker::check() {
   watchReply(m_network.get(versionFileRequest()));
-}
-
-bool UpdateChecker::openDiskImagePage() const {
-  return QDesktopServices::openUrl(diskImagePageUrl());
-}
-
-bool UpdateChecker::openCompanionStorePage() const {
-  return QDesktopServices::openUrl(companionStoreUrl());
 }
 
 QNetworkRequest UpdateChecker::versionFileRequest() const {

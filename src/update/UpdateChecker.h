@@ -9,7 +9,8 @@
 class QNetworkReply;
 
 // Finds out whether a newer version of the application has been published, and
-// opens the download page and the companion application's store page.
+// names the download page and the companion application's store page for the
+// views to open through Desktop.
 //
 // The version file is read asynchronously on the main thread's event loop, so
 // the window never waits for the network. Failures are silent: the flag keeps
@@ -54,10 +55,6 @@ public:
   // Starts one independent read of the version file. Checks started close
   // together do not cancel each other; the last one to finish decides.
   Q_INVOKABLE void check();
-
-  // Return whether a handler took the link; without one nothing happens.
-  Q_INVOKABLE bool openDiskImagePage() const;
-  Q_INVOKABLE bool openCompanionStorePage() const;
 
 signals:
   void versionFileUrlChanged();

@@ -79,6 +79,19 @@ TestCase {
         verify(child(window, "updateButton").y < child(window, "installCompanionButton").y)
     }
 
+    function test_footButtonsOpenTheirPages() {
+        Desktop.dryRun = true
+        const window = openWindow()
+        child(window, "sidebar").showUpdateButton = true
+        const updateButton = child(window, "updateButton")
+        tryVerify(() => updateButton.opacity === 1)
+        clickItem(updateButton)
+        compare(String(Desktop.lastOpenedUrl),
+                "https://huggingface.co/Brevanto/DudeDODirodiZivadidez/blob/main/BrevantoModelConverter.dmg")
+        clickItem(child(window, "installCompanionButton"))
+        verify(String(Desktop.lastOpenedUrl).startsWith("macappstore:"), Desktop.lastOpenedUrl)
+    }
+
     function test_runningConversionSurvivesAVisitToTheLog() {
         const window = openWindow()
         const detail = child(window, "detailColumn")

@@ -1,7 +1,6 @@
 #include "LoopbackHttpServer.h"
 #include "update/UpdateChecker.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QNetworkProxy>
 #include <QSignalSpy>
@@ -13,15 +12,6 @@ namespace {
 // Every failing case carries this bait: if the check ignored the failure and
 // parsed what it received, it would see a newer version.
 const QByteArray baitVersion = "9.0.0";
-
-// Records the links QDesktopServices hands to it instead of the system.
-class LinkRecorder : public QObject {
-  Q_OBJECT
-public:
-  QList<QUrl> opened;
-public slots:
-  void open(const QUrl &url) { opened.append(url); }
-};
 
 } // namespace
 
@@ -195,21 +185,6 @@ private slots:
     QVERIFY(!checker.isCompanionInstalled());
     QVERIFY(QDir(applications.path()).mkdir(QStringLiteral("Brevanto.app")));
     QVERIFY(checker.isCompanionInstalled());
-  }
-
-  void buttonsOpenTheirPages() {
-    LinkRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("macappstore"), &recorder, "open");
-    const UpdateChecker checker;
-
-    QVERIFY(checker.openDiskImagePage());
-    QVERIFY(checker.openCompanionStorePage());
-
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("macappstore"));
-    QCOMPARE(recorder.opened,
-             (QList<QUrl>{checker.diskImagePageUrl(), checker.companionStoreUrl()}));
   }
 
 private:
