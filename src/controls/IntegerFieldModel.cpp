@@ -1,10 +1,7 @@
 #include "IntegerFieldModel.h"
 
-#include "NumericBounds.h"
-
 #include <QRegularExpression>
 #include <QtNumeric>
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,39 +10,9 @@ namespace {
 constexpr qint64 smallest = std::numeric_limits<qint64>::min();
 constexpr qint64 largest = std::numeric_limits<qint64>::max();
 
-qint64 saturatingAdd(qint64 a, qint64 b) {
-  qint64 sum = 0;
-  if (qAddOverflow(a, b, &sum)) {
-    return b > 0 ? largest : smallest;
-  }
-  return sum;
-}
-
-qint64 saturatingSubtract(qint64 a, qint64 b) {
-  qint64 difference = 0;
-  if (qSubOverflow(a, b, &difference)) {
-    return b < 0 ? largest : smallest;
-  }
-  return difference;
-}
-
-// QML hands numbers over as doubles; out-of-range ones saturate rather than wrap.
-std::optional<qint64> integerFromDouble(double number) {
-  if (std::isnan(number)) {
-    return std::nullopt;
-  }
-  if (number >= 0x1p63) {
-    return largest;
-  }
-  if (number <= -0x1p63) {
-    return smallest;
-  }
-  return qint64(std::llround(number));
-}
-
 } // namespace
 
-IntegerFieldModel::IntegerFieldModel(QObject *parent) : QObject(parent), m_text(format(m_value)) {}
+IntegerFieldModel::IntegerFieldModel(QObject *parent) : TypedNumericFieldModel(format(0), parent) {}
 
 QString IntegerFieldModel::format(qint64 value) {
   return QString::number(value);
@@ -65,36 +32,7 @@ std::optional<qint64> IntegerFieldModel::parse(const QString &text) {
   return number;
 }
 
-void IntegerFieldModel::setValue(qint64 value) {
-  if (value == m_value) {
-    return;
-  }
-  m_value = value;
-  emit valueChanged();
-  setText(format(m_value));
-}
-
-void IntegerFieldModel::setNumberValue(double value) {
-  if (const std::optional<qint64> integer = integerFromDouble(value)) {
-    setValue(*integer);
-  }
-}
-
-void IntegerFieldModel::setNumberStep(double step) {
-  if (const std::optional<qint64> integer = integerFromDouble(step)) {
-    setStep(*integer);
-  }
-}
-
-void IntegerFieldModel::setStep(qint64 step) {
-  if (step == m_step) {
-    return;
-  }
-  m_step = step;
-  emit stepChanged();
-}
-
-std::optional<qint64> IntegerFieldModel::boundFrom(const QVariant &bound) {
+std::optional<qint64> IntegerFieldModel::boundFrom(const QVariant &bound) const {
   if (!bound.isValid() || bound.isNull()) {
     return std::nullopt;
   }
@@ -110,70 +48,35 @@ std::optional<qint64> IntegerFieldModel::boundFrom(const QVariant &bound) {
   }
   bool ok = false;
   const double number = bound.toDouble(&ok);
-  return ok ? integerFromDouble(number) : std::nullopt;
+  return ok ? fromNumber(number) : std::nullopt;
 }
 
-QVariant IntegerFieldModel::minValue() const {
-  return m_minValue ? QVariant(*m_minValue) : QVariant();
-}
-
-void IntegerFieldModel::setMinValue(const QVariant &bound) {
-  const std::optional<qint64> minValue = boundFrom(bound);
-  if (minValue == m_minValue) {
-    return;
+// Out-of-range numbers saturate rather than wrap.
+std::optional<qint64> IntegerFieldModel::fromNumber(double number) const {
+  if (std::isnan(number)) {
+    return std::nullopt;
   }
-  m_minValue = minValue;
-  emit minValueChanged();
-}
-
-QVariant IntegerFieldModel::maxValue() const {
-  return m_maxValue ? QVariant(*m_maxValue) : QVariant();
-}
-
-void IntegerFieldModel::setMaxValue(const QVariant &bound) {
-  const std::optional<qint64> maxValue = boundFrom(bound);
-  if (maxValue == m_maxValue) {
-    return;
+  if (number >= 0x1p63) {
+    return largest;
   }
-  m_maxValue = maxValue;
-  emit maxValueChanged();
-}
-
-void IntegerFieldModel::setText(const QString &text) {
-  if (text == m_text) {
-    return;
+  if (number <= -0x1p63) {
+    return smallest;
   }
-  m_text = text;
-  emit textChanged();
-  followText();
+  return qint64(std::llround(number));
 }
 
-// Live update: no bounds while typing, so the value may pass them until commit.
-void IntegerFieldModel::followText() {
-  const std::optional<qint64> number = parse(m_text);
-  if (number && *number != m_value) {
-    writeValue(*number);
+qint64 IntegerFieldModel::raised(qint64 value, qint64 step) const {
+  qint64 sum = 0;
+  if (qAddOverflow(value, step, &sum)) {
+    return step > 0 ? largest : smallest;
   }
+  return sum;
 }
 
-void IntegerFieldModel::writeValue(qint64 value) {
-  setValue(value);
-  emit valueModified(m_value);
-}
-
-void IntegerFieldModel::commit() {
-  const std::optional<qint64> number = parse(m_text);
-  if (number) {
-    writeValue(NumericBounds::clamped(*number, m_minValue, m_maxValue));
+qint64 IntegerFieldModel::lowered(qint64 value, qint64 step) const {
+  qint64 difference = 0;
+  if (qSubOverflow(value, step, &difference)) {
+    return step < 0 ? largest : smallest;
   }
-}
-
-void IntegerFieldModel::increment() {
-  const qint64 raised = saturatingAdd(m_value, m_step);
-  writeValue(NumericBounds::atMost(raised, m_maxValue));
-}
-
-void IntegerFieldModel::decrement() {
-  const qint64 lowered = saturatingSubtract(m_value, m_step);
-  writeValue(NumericBounds::atLeast(lowered, m_minValue));
+  return difference;
 }

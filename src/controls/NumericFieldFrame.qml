@@ -9,7 +9,7 @@ import Brevanto
 Control {
     id: root
 
-    required property QtObject logic
+    required property NumericFieldModel logic
 
     padding: 1
     implicitHeight: Theme.controlHeight
