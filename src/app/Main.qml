@@ -93,6 +93,23 @@ ApplicationWindow {
                 onTriggered: window.toggleSidebar()
             }
         }
+        ShortcutMenu {
+            title: qsTr("&Help")
+            Action {
+                objectName: "aboutAction"
+                text: qsTr("&About Brevanto Model Converter")
+                onTriggered: aboutLoader.wanted = true
+            }
+        }
+    }
+
+    LazyLoader {
+        id: aboutLoader
+        objectName: "aboutLoader"
+        sourceComponent: AboutDialog {
+            visible: aboutLoader.wanted
+            onClosed: aboutLoader.wanted = false
+        }
     }
 
     // Shown once when settings cannot be saved; the application goes on with the

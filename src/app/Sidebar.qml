@@ -14,7 +14,9 @@ Pane {
     property string selection: "model"
     property bool showUpdateButton: false
     // Tested each time the sidebar is built; there is no watch on the file system.
-    readonly property bool companionInstalled: updateChecker.isCompanionInstalled()
+    // The companion application exists only for macOS.
+    readonly property bool offersCompanion: PlatformWording.offersCompanionApp
+                                            && !updateChecker.isCompanionInstalled()
 
     signal select(string panel)
 
@@ -108,6 +110,9 @@ Pane {
         ColumnLayout {
             objectName: "sidebarButtons"
             Layout.alignment: Qt.AlignHCenter
+            // A layout fills by default: with no button shown it would take the
+            // panel list's height.
+            Layout.fillHeight: false
             Layout.margins: 16
             spacing: 12
 
@@ -126,7 +131,7 @@ Pane {
             Button {
                 objectName: "installCompanionButton"
                 text: "Install Brevanto"
-                visible: !sidebar.companionInstalled
+                visible: sidebar.offersCompanion
                 Layout.minimumWidth: 168
                 Layout.alignment: Qt.AlignHCenter
                 onClicked: Desktop.openUrl(updateChecker.companionStoreUrl)

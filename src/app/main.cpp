@@ -1,11 +1,13 @@
 #include "FirstFrameReport.h"
 #include "FrameStampReport.h"
 #include "TerminationSignals.h"
+#include "Translations.h"
 #include "log/StandardOutputWriter.h"
 #include "platform/SceneGraphChoice.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
@@ -49,6 +51,10 @@ int main(int argc, char *argv[]) {
   QGuiApplication::setApplicationName(QStringLiteral("BrevantoModelConverter"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Brevanto Model Converter"));
   QGuiApplication::setApplicationVersion(QStringLiteral(BREVANTO_VERSION));
+  // Names the installed desktop entry, which lets desktops match the window to it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.brevanto.ModelConverter"));
+  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/com.brevanto.ModelConverter.svg")));
+  Translations::install(app, QLocale::system());
 #ifndef Q_OS_MACOS
   QQuickStyle::setStyle(QStringLiteral("Fusion"));
 #endif

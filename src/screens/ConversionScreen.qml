@@ -71,13 +71,13 @@ Page {
             Button {
                 objectName: "installXcodeButton"
                 text: "Install Xcode"
-                visible: screen.model.isCoreMLError
+                visible: screen.model.isCoreMLError && PlatformWording.offersXcodeHelp
                 onClicked: { Desktop.openXcodeDownloadPage(); screen.model.showError = false }
             }
             Button {
                 objectName: "launchTerminalButton"
                 text: "Launch Terminal"
-                visible: screen.model.isCoreMLError
+                visible: screen.model.isCoreMLError && PlatformWording.offersXcodeHelp
                 onClicked: { Desktop.launchTerminal(); screen.model.showError = false }
             }
             Button {
@@ -136,7 +136,7 @@ Page {
 
             Button {
                 objectName: "revealButton"
-                text: "Reveal in Finder"
+                text: PlatformWording.revealInFileManagerText
                 visible: screen.model.outputLocation.toString() !== ""
                 onClicked: { Desktop.revealInFileManager(screen.model.convertedModelLocation); screen.model.showSuccess = false }
             }

@@ -1,5 +1,6 @@
 #include "ConversionWorkflow.h"
 
+#include "PlatformWording.h"
 #include "SettingsStore.h"
 #include "engine/ExternalTools.h"
 #include "engine/LocationPath.h"
@@ -34,10 +35,7 @@ ConversionWorkflow::~ConversionWorkflow() {
 }
 
 QString ConversionWorkflow::coreMLCompilerMissingMessage() {
-  return QStringLiteral(
-      "CoreMLCompiler not available.\nMake sure you have Xcode installed and you run "
-      "\"sudo xcode-select --switch /Applications/Xcode.app/Contents/Developer/\" on a "
-      "Terminal.");
+  return PlatformWording().coreMLCompilerMissingMessage(ExternalTools::xcrunPath());
 }
 
 // Run state

@@ -71,12 +71,14 @@ TestCase {
 
     function test_footButtons() {
         const window = openWindow()
-        // No companion application on this machine, and no update until a check says so.
-        verify(child(window, "installCompanionButton").visible)
+        // No companion application on this machine (it is offered on macOS only),
+        // and no update until a check says so.
+        compare(child(window, "installCompanionButton").visible, PlatformWording.offersCompanionApp)
         verify(!child(window, "updateButton").visible)
         child(window, "sidebar").showUpdateButton = true
         tryVerify(() => child(window, "updateButton").visible)
-        verify(child(window, "updateButton").y < child(window, "installCompanionButton").y)
+        if (PlatformWording.offersCompanionApp)
+            verify(child(window, "updateButton").y < child(window, "installCompanionButton").y)
     }
 
     function test_footButtonsOpenTheirPages() {
@@ -144,6 +146,26 @@ TestCase {
         clickItem(row(window, "controlNet"))
         tryVerify(() => findChild(detail.currentScreen, "identifierField"))
         compare(findChild(detail.currentScreen, "identifierField").text, "someone/controlnet")
+    }
+
+    function test_helpAboutShowsVersionAndConverter() {
+        const window = openWindow()
+        child(window, "aboutAction").trigger()
+        const loader = child(window, "aboutLoader")
+        tryVerify(() => loader.item && loader.item.opened)
+        const about = loader.item
+        verify(/^\d+\.\d+\.\d+$/.test(ApplicationInfo.version))
+        compare(child(about, "aboutVersion").text, "Version " + ApplicationInfo.version)
+        verify(child(about, "aboutConverterPath").text.endsWith("/BrevantoTools"))
+        // The test bundle carries the stand-in, and About says so.
+        verify(child(about, "aboutConverterDescription").text.includes("stand-in"))
+        clickItem(child(about, "aboutOkButton"))
+        tryVerify(() => !about.visible)
+        // It opens again after closing.
+        child(window, "aboutAction").trigger()
+        tryVerify(() => about.opened)
+        about.close()
+        tryVerify(() => !about.visible)
     }
 
     function test_sidebarCanBeHiddenAndShown() {

@@ -203,6 +203,17 @@ class AppSession:
         window.send_event(event, event_mask=X.NoEventMask)
         self._display.flush()
 
+    def icon_sizes(self, window):
+        """The (width, height) of each image in the window's _NET_WM_ICON."""
+        prop = window.get_full_property(self._display.intern_atom("_NET_WM_ICON"),
+                                        Xatom.CARDINAL)
+        values, sizes = list(prop.value) if prop else [], []
+        while len(values) >= 2:
+            width, height = values[0], values[1]
+            sizes.append((width, height))
+            values = values[2 + width * height:]
+        return sizes
+
     def minimum_size(self, window):
         hints = window.get_wm_normal_hints()
         return (hints.min_width, hints.min_height)

@@ -13,6 +13,10 @@ class WindowTest(unittest.TestCase):
             self.assertIsNotNone(window, "the main window never appeared:\n" + app.stdout)
             self.assertEqual(window.get_wm_name(), "Brevanto Model Converter")
             self.assertEqual(app.minimum_size(window), (800, 500))
+            # The application icon, in sizes down to 16 px for title bars and task lists.
+            sizes = app.icon_sizes(window)
+            self.assertIn((16, 16), sizes)
+            self.assertTrue(any(width >= 64 for width, _ in sizes), sizes)
 
             app.close(window)
             exited = wait_until(lambda: app.process.poll() is not None, 15)

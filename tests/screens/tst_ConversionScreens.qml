@@ -148,6 +148,8 @@ Item {
             const success = child(screen, "successDialog")
             tryVerify(() => success.opened)
             compare(child(screen, "successMessage").text, "ControlNet successfully converted")
+            compare(child(screen, "revealButton").text,
+                    Qt.platform.os === "osx" ? "Reveal in Finder" : "Show in File Manager")
 
             click(child(screen, "revealButton"))
             compare(Desktop.lastRevealedUrl, workflow.outputLocation + "/owner_name")
@@ -242,12 +244,14 @@ Item {
             compare(alert.title, "Error")
             compare(child(harness.screen, "errorMessage").text,
                     data.coreML ? "CoreMLCompiler not available." : "Enter a valid identifier")
-            compare(child(harness.screen, "installXcodeButton").visible, data.coreML)
-            compare(child(harness.screen, "launchTerminalButton").visible, data.coreML)
+            // The Xcode help exists only where Xcode does.
+            const xcodeHelp = data.coreML && PlatformWording.offersXcodeHelp
+            compare(child(harness.screen, "installXcodeButton").visible, xcodeHelp)
+            compare(child(harness.screen, "launchTerminalButton").visible, xcodeHelp)
             verify(child(harness.screen, "errorOkButton").visible)
 
-            click(child(harness.screen, data.coreML ? "installXcodeButton" : "errorOkButton"))
-            if (data.coreML)
+            click(child(harness.screen, xcodeHelp ? "installXcodeButton" : "errorOkButton"))
+            if (xcodeHelp)
                 verify(String(Desktop.lastOpenedUrl).endsWith("/xcode/"))
             verify(!workflow.showError)
             compare(workflow.error, "")

@@ -1,6 +1,7 @@
 #include "ConvertControlNetViewModel.h"
 #include "ConvertModelViewModel.h"
 #include "ConvertT2IAdapterViewModel.h"
+#include "PlatformWording.h"
 #include "SettingsStore.h"
 #include "engine/ConverterError.h"
 #include "engine/ExternalTools.h"
@@ -611,11 +612,9 @@ private slots:
     QVERIFY(flaggedWhenAnnounced);
     QVERIFY(model.isCoreMLError());
     QCOMPARE(model.error(), ConversionWorkflow::coreMLCompilerMissingMessage());
-    QCOMPARE(model.error().size(), 164);
-    QVERIFY(model.error().startsWith("CoreMLCompiler not available.\nMake sure you have Xcode"));
-    QVERIFY(model.error().endsWith(
-        "\"sudo xcode-select --switch /Applications/Xcode.app/Contents/Developer/\" on a "
-        "Terminal."));
+    QVERIFY(model.error().startsWith("CoreMLCompiler not available.\n"));
+    if (!PlatformWording().isMacOS())
+      QVERIFY(model.error().contains(m_configHome.filePath("no-such-xcrun")));
     QVERIFY(!model.showOutputPicker());
     QCOMPARE(model.process(), nullptr);
     model.setShowError(false);
