@@ -10,8 +10,11 @@ Dialog {
 
     title: qsTr("About %1").arg(ApplicationInfo.name)
     modal: true
-    anchors.centerIn: Overlay.overlay
-    width: Math.min(440, parent ? parent.width - 40 : 440)
+    // Its loader has no size: the dialog measures and centres itself on the window.
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(440, parent.width - 40)
+    padding: 16
     closePolicy: Popup.CloseOnEscape
 
     contentItem: ColumnLayout {
