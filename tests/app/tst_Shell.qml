@@ -90,6 +90,8 @@ TestCase {
         clickItem(updateButton)
         compare(String(Desktop.lastOpenedUrl),
                 "https://huggingface.co/Brevanto/DudeDODirodiZivadidez/blob/main/BrevantoModelConverter.dmg")
+        if (!PlatformWording.offersCompanionApp)
+            return
         clickItem(child(window, "installCompanionButton"))
         verify(String(Desktop.lastOpenedUrl).startsWith("macappstore:"), Desktop.lastOpenedUrl)
     }
