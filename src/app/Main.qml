@@ -11,7 +11,7 @@ ApplicationWindow {
     property bool sidebarVisible: true
     property string selection: "model"
 
-    title: "Brevanto Model Converter"
+    title: ApplicationInfo.name
     width: 1060
     height: 720
     minimumWidth: 800
@@ -184,7 +184,7 @@ ApplicationWindow {
         sourceComponent: Dialog {
             objectName: "quitAlert"
             width: Math.min(400, window.width - 40)
-            title: "Quit"
+            title: qsTr("Quit")
             modal: true
             anchors.centerIn: Overlay.overlay
             closePolicy: Popup.CloseOnEscape
@@ -193,20 +193,20 @@ ApplicationWindow {
 
             contentItem: Label {
                 objectName: "quitMessage"
-                text: "Stop " + RunReporter.runningCount + " running conversion(s) and quit?"
+                text: qsTr("Stop %n running conversion(s) and quit?", "", RunReporter.runningCount)
                 wrapMode: Text.Wrap
             }
 
             footer: DialogFooter {
                 Button {
                     objectName: "quitCancelButton"
-                    text: "Cancel"
+                    text: qsTr("Cancel")
                     onClicked: quitAlertLoader.item.reject()
                 }
                 Button {
                     id: stopAndQuitButton
                     objectName: "stopAndQuitButton"
-                    text: "Stop and Quit"
+                    text: qsTr("Stop and Quit")
                     highlighted: true
                     Keys.onReturnPressed: quitAlertLoader.item.accept()
                     Keys.onEnterPressed: quitAlertLoader.item.accept()

@@ -43,7 +43,7 @@ Pane {
         // As tall as the detail column's header, so the two read as one band.
         Label {
             objectName: "sidebarTitle"
-            text: "Brevanto Model Converter"
+            text: ApplicationInfo.name
             font.bold: true
             elide: Text.ElideRight
             verticalAlignment: Text.AlignVCenter
@@ -118,7 +118,7 @@ Pane {
 
             Button {
                 objectName: "updateButton"
-                text: "Update available"
+                text: qsTr("Update available")
                 highlighted: true
                 visible: opacity > 0
                 opacity: sidebar.showUpdateButton ? 1 : 0
@@ -130,7 +130,7 @@ Pane {
 
             Button {
                 objectName: "installCompanionButton"
-                text: "Install Brevanto"
+                text: qsTr("Install Brevanto")
                 visible: sidebar.offersCompanion
                 Layout.minimumWidth: 168
                 Layout.alignment: Qt.AlignHCenter

@@ -24,7 +24,7 @@ Control {
     implicitWidth: chooseButton.x + chooseButton.implicitWidth + root.trailingPadding
     implicitHeight: chooseButton.implicitHeight
 
-    ToolTip.text: "Destination"
+    ToolTip.text: qsTr("Destination")
     ToolTip.visible: hover.hovered
     ToolTip.delay: 500
 
@@ -54,7 +54,7 @@ Control {
         icon.width: 16
         icon.height: 16
         background: null
-        Accessible.name: "Open destination folder"
+        Accessible.name: qsTr("Open destination folder")
         onClicked: Desktop.openUrl(root.outputLocation)
     }
 
@@ -64,7 +64,7 @@ Control {
         x: 34
         width: root.width - x - root.trailingPadding
         height: root.height
-        text: Desktop.fileName(root.outputLocation) || "Select destination"
+        text: Desktop.fileName(root.outputLocation) || qsTr("Select destination")
         implicitWidth: Math.max(200, implicitContentWidth) + leftPadding + rightPadding
         leftPadding: 10
         rightPadding: 10

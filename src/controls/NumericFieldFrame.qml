@@ -31,7 +31,7 @@ Control {
             Layout.fillWidth: true
             Layout.minimumWidth: 70
             text: root.logic.text
-            placeholderText: "Value"
+            placeholderText: qsTr("Value")
             horizontalAlignment: TextInput.AlignRight
             leftPadding: 10
             rightPadding: 10
@@ -39,7 +39,7 @@ Control {
             selectByMouse: true
             inputMethodHints: Qt.ImhPreferNumbers
             EnterKey.type: Qt.EnterKeyDone
-            Accessible.name: "Value"
+            Accessible.name: qsTr("Value")
 
             onTextEdited: root.logic.text = text
             onAccepted: { root.logic.commit(); focus = false }
@@ -57,7 +57,7 @@ Control {
             IconButton {
                 objectName: "incrementButton"
                 symbol: "chevron.up"
-                toolTip: "Increment"
+                toolTip: qsTr("Increment")
                 ToolTip.visible: false
                 icon.width: 12
                 icon.height: 12
@@ -72,7 +72,7 @@ Control {
             IconButton {
                 objectName: "decrementButton"
                 symbol: "chevron.down"
-                toolTip: "Decrement"
+                toolTip: qsTr("Decrement")
                 ToolTip.visible: false
                 icon.width: 12
                 icon.height: 12

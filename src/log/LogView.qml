@@ -17,7 +17,7 @@ Page {
     readonly property alias rows: rows
     readonly property alias list: list
 
-    title: "Log"
+    title: qsTr("Log", "record of the converter's output")
 
     // Scrolling waits for the event loop so a burst of lines scrolls once.
     function followEnd() { if (root.stickToBottom) Qt.callLater(root.scrollToEnd) }
@@ -42,7 +42,7 @@ Page {
         IconButton {
             objectName: "clearLogButton"
             symbol: "trash"
-            toolTip: "Clear log"
+            toolTip: qsTr("Clear log")
             enabled: !Logger.isEmpty
             onClicked: Logger.clear()
         }
@@ -50,14 +50,14 @@ Page {
             id: stickToBottomToggle
             objectName: "stickToBottomToggle"
             symbol: "dock.arrow.down.rectangle"
-            toolTip: "Stick to bottom"
+            toolTip: qsTr("Stick to bottom")
             checkable: true
             checked: true
         }
         IconButton {
             objectName: "openLogFolderButton"
             symbol: "folder"
-            toolTip: "Open Log Folder"
+            toolTip: qsTr("Open Log Folder")
             onClicked: RunReporter.openLogFolder()
         }
     }
@@ -92,7 +92,7 @@ Page {
         }
         Label {
             objectName: "emptyLogLabel"
-            text: "Log is empty"
+            text: qsTr("Log is empty")
             font.pointSize: Qt.application.font.pointSize * 2
             opacity: 0.3
             Layout.alignment: Qt.AlignHCenter
@@ -180,13 +180,13 @@ Page {
         objectName: "logContextMenu"
         MenuItem {
             objectName: "copyLogMenuItem"
-            text: "Copy"
+            text: qsTr("Copy")
             enabled: rows.selection.hasSelection
             onTriggered: rows.selection.copy()
         }
         MenuItem {
             objectName: "selectAllLogMenuItem"
-            text: "Select All"
+            text: qsTr("Select All")
             onTriggered: rows.selection.selectAll()
         }
     }

@@ -95,7 +95,7 @@ Dialog {
         leading: IconButton {
             objectName: "copyAlertButton"
             symbol: "doc.on.doc"
-            toolTip: "Copy message"
+            toolTip: qsTr("Copy message")
             onClicked: Desktop.copyText(alert.detail === "" ? alert.message
                                                             : alert.message + "\n\n" + alert.detail)
         }

@@ -11,7 +11,7 @@ FormSection {
     property ConversionWorkflow workflow
 
     objectName: "compressionSection"
-    title: "Compression"
+    title: qsTr("Compression")
     visible: OptionChoices.compressionSupported
 
     SegmentedPicker {
@@ -23,6 +23,6 @@ FormSection {
     }
 
     NoteLabel {
-        text: "Compressing the output model reduces significantly the size while resulting in some detail loss."
+        text: qsTr("Compressing the output model reduces significantly the size while resulting in some detail loss.")
     }
 }

@@ -11,7 +11,7 @@ FormSection {
     property ConversionWorkflow workflow
 
     objectName: "computeUnitsSection"
-    title: "Compute units"
+    title: qsTr("Compute units")
 
     Item {
         id: pickerSlot
@@ -52,7 +52,7 @@ FormSection {
 
     NoteLabel {
         objectName: "attentionNote"
-        text: section.workflow.usesCpuAndGPU ? "Original attention will be used"
-                                             : "Split einsum attention will be used"
+        text: section.workflow.usesCpuAndGPU ? qsTr("Original attention will be used")
+                                             : qsTr("Split einsum attention will be used")
     }
 }

@@ -62,7 +62,7 @@ Page {
         wanted: screen.model.showError
         sourceComponent: AlertDialog {
             objectName: "errorDialog"
-            title: "Error"
+            title: qsTr("Error")
             message: screen.model.error
             messageName: "errorMessage"
             shown: screen.model.showError
@@ -70,19 +70,19 @@ Page {
 
             Button {
                 objectName: "installXcodeButton"
-                text: "Install Xcode"
+                text: qsTr("Install Xcode")
                 visible: screen.model.isCoreMLError && PlatformWording.offersXcodeHelp
                 onClicked: { Desktop.openXcodeDownloadPage(); screen.model.showError = false }
             }
             Button {
                 objectName: "launchTerminalButton"
-                text: "Launch Terminal"
+                text: qsTr("Launch Terminal")
                 visible: screen.model.isCoreMLError && PlatformWording.offersXcodeHelp
                 onClicked: { Desktop.launchTerminal(); screen.model.showError = false }
             }
             Button {
                 objectName: "errorOkButton"
-                text: "OK"
+                text: qsTr("OK")
                 highlighted: true
                 onClicked: screen.model.showError = false
             }
@@ -128,7 +128,7 @@ Page {
         wanted: screen.model.showSuccess
         sourceComponent: AlertDialog {
             objectName: "successDialog"
-            title: "Success"
+            title: qsTr("Success")
             message: screen.successMessage
             messageName: "successMessage"
             shown: screen.model.showSuccess
@@ -142,13 +142,13 @@ Page {
             }
             Button {
                 objectName: "successLogFileButton"
-                text: "Open Log File"
+                text: qsTr("Open Log File")
                 visible: RunReporter.hasLogFile(screen.model)
                 onClicked: RunReporter.openLogFile(screen.model)
             }
             Button {
                 objectName: "successOkButton"
-                text: "OK"
+                text: qsTr("OK")
                 highlighted: true
                 onClicked: screen.model.showSuccess = false
             }

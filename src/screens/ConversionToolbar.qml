@@ -37,7 +37,7 @@ RowLayout {
         visible: !toolbar.running
         enabled: toolbar.workflow.isReady
         symbol: "play.fill"
-        toolTip: "Start conversion"
+        toolTip: qsTr("Start conversion")
         onClicked: toolbar.startConversion()
     }
 
@@ -47,7 +47,7 @@ RowLayout {
         visible: !toolbar.running
         enabled: toolbar.workflow.isReady
         symbol: "terminal"
-        toolTip: "Copy Command"
+        toolTip: qsTr("Copy Command")
         onClicked: { Desktop.copyText(toolbar.workflow.commandLine()); toolbar.copied = true; copiedReset.restart() }
 
         Popup {
@@ -57,7 +57,7 @@ RowLayout {
             padding: 8
             visible: toolbar.copied
             closePolicy: Popup.NoAutoClose
-            contentItem: Label { text: "Copied!" }
+            contentItem: Label { text: qsTr("Copied!") }
         }
     }
 
@@ -66,7 +66,7 @@ RowLayout {
         objectName: "stopButton"
         visible: toolbar.running
         symbol: "stop.fill"
-        toolTip: "Stop conversion"
+        toolTip: qsTr("Stop conversion")
         onClicked: toolbar.workflow.stop()
     }
 
@@ -94,7 +94,7 @@ RowLayout {
     FileChooser {
         dialogName: "outputFolderDialog"
         forFolder: true
-        title: "Select destination"
+        title: qsTr("Select destination")
         location: toolbar.workflow.outputLocation
         open: toolbar.workflow.showOutputPicker
         onChosen: location => { if (FileImport.succeeded(location) && toolbar.workflow.acceptsLocation(location)) toolbar.workflow.outputLocation = location }

@@ -9,20 +9,20 @@ ConversionScreen {
     id: view
 
     objectName: "convertControlNetView"
-    title: "Convert ControlNet"
-    successMessage: "ControlNet successfully converted"
+    title: qsTr("Convert ControlNet")
+    successMessage: qsTr("ControlNet successfully converted")
 
     form: FormPage {
         objectName: "controlNetForm"
 
         OriginSection {
-            title: "ControlNet origin"
-            placeholder: "ControlNet version"
+            title: qsTr("ControlNet origin")
+            placeholder: qsTr("ControlNet version")
             workflow: view.model
         }
         ComputeUnitsSection { workflow: view.model }
         OutputSizeSection {
-            title: "Conditioning size"
+            title: qsTr("Conditioning size")
             workflow: view.model
         }
         CompressionSection { workflow: view.model }

@@ -12,20 +12,20 @@ ConversionScreen {
     property bool selectingEmbeddingsLocation: false
 
     objectName: "convertModelView"
-    title: "Convert model"
-    successMessage: "Model successfully converted"
+    title: qsTr("Convert model")
+    successMessage: qsTr("Model successfully converted")
 
     form: FormPage {
         objectName: "modelForm"
 
         OriginSection {
-            title: "Model origin"
-            placeholder: "Model version"
+            title: qsTr("Model origin")
+            placeholder: qsTr("Model version")
             workflow: view.model
         }
         ComputeUnitsSection { workflow: view.model }
         OutputSizeSection {
-            title: "Output size"
+            title: qsTr("Output size")
             workflow: view.model
         }
 
@@ -35,7 +35,7 @@ ConversionScreen {
 
             CheckBox {
                 objectName: "precisionFullToggle"
-                text: "Use full precision"
+                text: qsTr("Use full precision")
                 checked: view.model.precisionFull
                 onToggled: view.model.precisionFull = checked
             }
@@ -46,7 +46,7 @@ ConversionScreen {
             NoteLabel {
                 objectName: "fullPrecisionNote"
                 visible: view.model.usesCpuAndGPU
-                text: "Increases fidelity to the original model but will also increase the size of the converted model"
+                text: qsTr("Increases fidelity to the original model but will also increase the size of the converted model")
             }
         }
 
@@ -54,21 +54,21 @@ ConversionScreen {
 
         FormSection {
             objectName: "modulesSection"
-            title: "Modules to convert"
+            title: qsTr("Modules to convert")
 
             ReflowRow {
                 Layout.fillWidth: true
 
                 CheckBox {
                     objectName: "convertUnetToggle"
-                    text: "Unet"
+                    text: qsTr("Unet", "model module")
                     checked: view.model.convertUnet
                     onToggled: view.model.convertUnet = checked
                     Layout.preferredWidth: modules.columnWidth
                 }
                 CheckBox {
                     objectName: "chunkUnetToggle"
-                    text: "Chunk Unet"
+                    text: qsTr("Chunk Unet", "model module")
                     enabled: view.model.chunkUnetAvailable
                     checked: view.model.chunkUnet
                     onToggled: view.model.chunkUnet = checked
@@ -82,13 +82,13 @@ ConversionScreen {
                 Layout.bottomMargin: Theme.spacing
 
                 Label {
-                    text: "Conditioning support"
+                    text: qsTr("Conditioning support")
                     color: view.model.convertUnet ? Theme.secondaryText : palette.disabled.windowText
                     Layout.alignment: Qt.AlignVCenter
                 }
                 SegmentedPicker {
                     objectName: "conditioningPicker"
-                    Accessible.name: "Conditioning support"
+                    Accessible.name: qsTr("Conditioning support")
                     enabled: view.model.convertUnet
                     model: OptionChoices.conditioningSupports()
                     currentValue: view.model.conditioningSupport
@@ -109,28 +109,28 @@ ConversionScreen {
                 CheckBox {
                     id: encoderToggle
                     objectName: "convertVaeEncoderToggle"
-                    text: "Encoder"
+                    text: qsTr("Encoder", "model module")
                     checked: view.model.convertVaeEncoder
                     onToggled: view.model.convertVaeEncoder = checked
                     Layout.preferredWidth: modules.columnWidth
                 }
                 CheckBox {
                     objectName: "convertVaeDecoderToggle"
-                    text: "Decoder"
+                    text: qsTr("Decoder", "model module")
                     checked: view.model.convertVaeDecoder
                     onToggled: view.model.convertVaeDecoder = checked
                 }
                 CheckBox {
                     id: textEncoderToggle
                     objectName: "convertTextEncoderToggle"
-                    text: "Text encoder"
+                    text: qsTr("Text encoder", "model module")
                     checked: view.model.convertTextEncoder
                     onToggled: view.model.convertTextEncoder = checked
                     Layout.preferredWidth: modules.columnWidth
                 }
                 CheckBox {
                     objectName: "convertSafetyCheckerToggle"
-                    text: "Safety checker"
+                    text: qsTr("Safety checker", "model module")
                     checked: view.model.convertSafetyChecker
                     onToggled: view.model.convertSafetyChecker = checked
                 }
@@ -142,12 +142,12 @@ ConversionScreen {
 
                 Button {
                     objectName: "selectAllButton"
-                    text: "Select all"
+                    text: qsTr("Select all")
                     onClicked: view.model.selectAll()
                 }
                 Button {
                     objectName: "selectNoneButton"
-                    text: "Select none"
+                    text: qsTr("Select none")
                     onClicked: view.model.selectNone()
                 }
             }
@@ -155,7 +155,7 @@ ConversionScreen {
 
         FormSection {
             objectName: "textualInversionSection"
-            title: "Textual inversion"
+            title: qsTr("Textual inversion")
             enabled: view.model.convertTextEncoder
             opacity: enabled ? 1 : 0.4
 
@@ -164,7 +164,7 @@ ConversionScreen {
 
                 CheckBox {
                     objectName: "loadEmbeddingsToggle"
-                    text: "Load text encoder embeddings"
+                    text: qsTr("Load text encoder embeddings")
                     checked: view.model.loadEmbeddings
                     onToggled: view.model.loadEmbeddings = checked
                     Layout.fillWidth: true
@@ -172,7 +172,7 @@ ConversionScreen {
                 Button {
                     objectName: "selectEmbeddingsButton"
                     Layout.alignment: Qt.AlignRight
-                    text: "Select folder"
+                    text: qsTr("Select folder")
                     enabled: view.model.loadEmbeddings
                     onClicked: view.selectingEmbeddingsLocation = true
                 }
@@ -186,7 +186,7 @@ ConversionScreen {
                 Layout.fillWidth: true
 
                 NoteLabel {
-                    text: "Text encoder will include embeddings at:"
+                    text: qsTr("Text encoder will include embeddings at:")
                 }
                 NoteLabel {
                     objectName: "embeddingsPath"
@@ -210,13 +210,13 @@ ConversionScreen {
 
             CheckBox {
                 objectName: "disableCfgToggle"
-                text: "Disable classifier free guidance"
+                text: qsTr("Disable classifier free guidance")
                 checked: view.model.disableCfg
                 onToggled: view.model.disableCfg = checked
             }
             NoteLabel {
                 objectName: "guidanceNote"
-                text: "Disables CFG, this is needed to convert models with LCM LoRA"
+                text: qsTr("Disables CFG, this is needed to convert models with LCM LoRA")
             }
         }
 

@@ -8,23 +8,23 @@ ConversionScreen {
     id: view
 
     objectName: "convertT2IAdapterView"
-    title: "Convert T2IAdapter"
-    successMessage: "T2IAdapter successfully converted"
+    title: qsTr("Convert T2IAdapter")
+    successMessage: qsTr("T2IAdapter successfully converted")
 
     form: FormPage {
         objectName: "adapterForm"
 
         FormSection {
             objectName: "originSection"
-            title: "T2IAdapter origin"
+            title: qsTr("T2IAdapter origin")
             IdentifierField {
                 workflow: view.model
-                placeholder: "T2IAdapter version"
+                placeholder: qsTr("T2IAdapter version")
             }
         }
         ComputeUnitsSection { workflow: view.model }
         OutputSizeSection {
-            title: "Conditioning size"
+            title: qsTr("Conditioning size")
             workflow: view.model
         }
         CompressionSection { workflow: view.model }

@@ -36,7 +36,7 @@ LazyLoader {
         if (chooser.title !== "")
             item.title = chooser.title
         if (!chooser.forFolder && chooser.nameFilters.length > 0)
-            item.nameFilters = chooser.nameFilters.concat(["All files (*)"])
+            item.nameFilters = chooser.nameFilters.concat([qsTr("All files (*)")])
     }
 
     // Each opening starts at the current choice, wherever the last one ended.

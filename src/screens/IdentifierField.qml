@@ -46,7 +46,7 @@ Control {
             id: copyButton
             objectName: "copyIdentifierButton"
             symbol: "doc.on.doc"
-            toolTip: "Copy"
+            toolTip: qsTr("Copy")
             enabled: field.workflow.huggingfaceIdentifier !== ""
             onClicked: {
                 Desktop.copyText(field.workflow.huggingfaceIdentifier)
@@ -61,14 +61,14 @@ Control {
                 padding: 8
                 visible: field.copyHelp
                 closePolicy: Popup.NoAutoClose
-                contentItem: Label { text: "Copied!" }
+                contentItem: Label { text: qsTr("Copied!") }
             }
         }
 
         IconButton {
             objectName: "pasteIdentifierButton"
             symbol: "doc.on.clipboard"
-            toolTip: "Paste"
+            toolTip: qsTr("Paste")
             // Only plain text replaces the identifier, unchanged; anything else leaves it.
             onClicked: if (Desktop.pastedText() !== "") field.workflow.huggingfaceIdentifier = Desktop.pastedText()
         }

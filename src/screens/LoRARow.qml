@@ -18,7 +18,7 @@ RowLayout {
     IconButton {
         objectName: "removeLoRAButton"
         symbol: "xmark.circle.fill"
-        toolTip: "Remove"
+        toolTip: qsTr("Remove")
         icon.color: row.palette.placeholderText
         onClicked: row.removeRequested()
     }
@@ -30,7 +30,7 @@ RowLayout {
     }
     LabeledDecimalField {
         objectName: "loraRatioField"
-        label: "Ratio"
+        label: qsTr("Ratio")
         value: row.mergeRatio
         step: 1.0
         onValueModified: newValue => row.ratioModified(newValue)

@@ -18,7 +18,7 @@ FormSection {
     function addChosen(url) { if (FileImport.succeeded(url) && workflow.acceptsLocation(url)) loras.append(url) }
 
     objectName: "loraSection"
-    title: "LoRA"
+    title: qsTr("LoRA")
 
     ListView {
         id: rows
@@ -56,17 +56,17 @@ FormSection {
 
     Button {
         objectName: "selectLoRAButton"
-        text: "Select LoRA"
+        text: qsTr("Select LoRA")
         onClicked: section.selecting = true
     }
 
     NoteLabel {
-        text: "Selected LoRAs will be merged with the checkpoint before conversion"
+        text: qsTr("Selected LoRAs will be merged with the checkpoint before conversion")
     }
 
     FileChooser {
         dialogName: "loraFileDialog"
-        nameFilters: ["LoRA files (*.safetensors)"]
+        nameFilters: [qsTr("LoRA files (*.safetensors)")]
         open: section.selecting
         onChosen: location => section.addChosen(location)
         onClosed: section.selecting = false

@@ -44,14 +44,14 @@ Control {
         Label {
             objectName: "dropHint"
             visible: row.dropping
-            text: "Drop to use as origin"
+            text: qsTr("Drop to use as origin")
             color: row.palette.placeholderText
         }
         IconButton {
             objectName: "clearLocationButton"
             visible: !row.dropping && row.workflow.selectedLocationName !== ""
             symbol: "xmark.circle.fill"
-            toolTip: "Clear"
+            toolTip: qsTr("Clear")
             icon.color: row.palette.placeholderText
             onClicked: row.store("")
         }
@@ -65,7 +65,7 @@ Control {
         Item { Layout.fillWidth: true }
         Button {
             objectName: "selectLocationButton"
-            text: row.forCheckpoint ? "Select checkpoint" : "Select folder"
+            text: row.forCheckpoint ? qsTr("Select checkpoint") : qsTr("Select folder")
             onClicked: row.selecting = true
         }
     }
@@ -82,7 +82,7 @@ Control {
         dialogName: row.forCheckpoint ? "checkpointFileDialog" : "sourceFolderDialog"
         forFolder: !row.forCheckpoint
         location: row.workflow[row.locationProperty]
-        nameFilters: ["Checkpoint files (*.safetensors *.ckpt)"]
+        nameFilters: [qsTr("Checkpoint files (*.safetensors *.ckpt)")]
         open: row.selecting
         onChosen: location => { if (FileImport.succeeded(location) && row.workflow.acceptsLocation(location)) row.store(location) }
         onClosed: row.selecting = false

@@ -32,7 +32,7 @@ FormSection {
             // QML 6.4 takes no literal for a 64-bit property behind two aliases; a binding works.
             LabeledIntegerField {
                 objectName: "customWidthField"
-                label: "Width"
+                label: qsTr("Width")
                 value: section.workflow.customWidth
                 step: Number(64)
                 minValue: section.workflow.minimumCustomSize
@@ -40,7 +40,7 @@ FormSection {
             }
             LabeledIntegerField {
                 objectName: "customHeightField"
-                label: "Height"
+                label: qsTr("Height")
                 value: section.workflow.customHeight
                 step: Number(64)
                 minValue: section.workflow.minimumCustomSize

@@ -14,7 +14,7 @@ ColumnLayout {
 
     Label {
         objectName: "runElapsed"
-        text: list.process ? "Elapsed " + list.process.elapsedText : ""
+        text: list.process ? qsTr("Elapsed %1").arg(list.process.elapsedText) : ""
         color: palette.placeholderText
         Layout.alignment: Qt.AlignRight
     }

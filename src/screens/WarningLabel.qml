@@ -8,7 +8,7 @@ import Brevanto
 RowLayout {
     id: warning
 
-    readonly property string text: "Only available when using CPU and GPU compute units"
+    readonly property string text: qsTr("Only available when using CPU and GPU compute units")
 
     spacing: 6
     Layout.fillWidth: true
