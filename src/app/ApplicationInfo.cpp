@@ -31,9 +31,11 @@ QString ApplicationInfo::converterPath() {
 }
 
 QString ApplicationInfo::converterDescription() {
-  if (!QFileInfo(converterPath()).isExecutable())
+  if (!QFileInfo(converterPath()).isExecutable()) {
     return tr("The converter is missing.");
-  if (BREVANTO_BUNDLES_STAND_IN_CONVERTER)
+  }
+  if (BREVANTO_BUNDLES_STAND_IN_CONVERTER) {
     return tr("The stand-in converter: it writes placeholder files, not Core ML models.");
+  }
   return tr("The converter this build was given.");
 }

@@ -7,8 +7,9 @@ namespace {
 
 void appendProse(QList<AlertText::Block> &blocks, QStringView prose) {
   const QString trimmed = prose.trimmed().toString();
-  if (!trimmed.isEmpty())
+  if (!trimmed.isEmpty()) {
     blocks.append({trimmed, false});
+  }
 }
 
 } // namespace

@@ -7,9 +7,11 @@ double FocusScrolling::offsetShowing(double offset, double viewport, double cont
   const double wantedTop = top - margin;
   const double wantedBottom = bottom + margin;
   double result = offset;
-  if (wantedBottom > offset + viewport)
+  if (wantedBottom > offset + viewport) {
     result = wantedBottom - viewport;
-  if (wantedTop < result)
+  }
+  if (wantedTop < result) {
     result = wantedTop;
+  }
   return std::clamp(result, 0.0, std::max(0.0, contentSize - viewport));
 }

@@ -34,8 +34,9 @@ QColor flattened(const QColor &color, const QColor &background) {
 } // namespace
 
 Theme::Theme(QObject *parent) : QObject(parent), m_colors(colorsFor(QGuiApplication::palette())) {
-  if (QCoreApplication *application = QCoreApplication::instance())
+  if (QCoreApplication *application = QCoreApplication::instance()) {
     application->installEventFilter(this);
+  }
 }
 
 bool Theme::eventFilter(QObject *watched, QEvent *event) {
@@ -58,8 +59,9 @@ QColor Theme::readable(const QColor &wanted, const QColor &background, const QCo
   // Twenty steps are finer than the eye tells apart.
   for (int step = 0; step <= 20; ++step) {
     const QColor candidate = mixed(wanted, strongest, step / 20.0);
-    if (contrastRatio(candidate, background) >= minimum)
+    if (contrastRatio(candidate, background) >= minimum) {
       return candidate;
+    }
   }
   return strongest;
 }
@@ -77,8 +79,9 @@ Theme::Colors Theme::colorsFor(const QPalette &palette) {
   // gains contrast on all three backgrounds at once.
   const auto readableEverywhere = [&](const QColor &wanted) {
     QColor color = wanted;
-    for (const QColor &background : {window, colors.sidebar, colors.fieldBackground})
+    for (const QColor &background : {window, colors.sidebar, colors.fieldBackground}) {
       color = readable(color, background, text);
+    }
     return color;
   };
   colors.secondaryText = readableEverywhere(mixed(text, window, 0.5));

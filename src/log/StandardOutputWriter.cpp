@@ -50,8 +50,9 @@ StandardOutputWriter &StandardOutputWriter::shared() {
 void StandardOutputWriter::guardStandardStreams() {
   std::signal(SIGPIPE, SIG_IGN);
   for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (isClosed(descriptor))
+    if (isClosed(descriptor)) {
       openOnDevNull(descriptor);
+    }
   }
 }
 
@@ -64,8 +65,9 @@ void StandardOutputWriter::writeLine(QStringView line) {
 void StandardOutputWriter::enqueue(const QByteArray &bytes) {
   {
     const std::lock_guard lock(m_mutex);
-    if (m_stopped)
+    if (m_stopped) {
       return;
+    }
     const qsizetype queued = m_pending.size() + m_inFlight;
     // A line longer than the whole bound still goes when nothing waits before it.
     if (queued > 0 && queued + bytes.size() > m_capacity) {
@@ -103,8 +105,9 @@ QByteArray StandardOutputWriter::droppedNotice(qint64 count) {
 
 // Called with the mutex held.
 void StandardOutputWriter::takeDroppedNotice() {
-  if (m_droppedSinceNotice == 0)
+  if (m_droppedSinceNotice == 0) {
     return;
+  }
   m_pending.append(droppedNotice(m_droppedSinceNotice));
   m_droppedSinceNotice = 0;
 }
@@ -113,8 +116,9 @@ void StandardOutputWriter::run() {
   std::unique_lock lock(m_mutex);
   for (;;) {
     m_wake.wait(lock, [this] { return !m_pending.isEmpty() || m_closing; });
-    if (m_pending.isEmpty())
+    if (m_pending.isEmpty()) {
       return;
+    }
     QByteArray bytes;
     bytes.swap(m_pending);
     m_inFlight = bytes.size();
@@ -130,10 +134,12 @@ void StandardOutputWriter::run() {
       // The reader caught up: say what it missed before the next line arrives.
       takeDroppedNotice();
     }
-    if (m_stopped || m_pending.isEmpty())
+    if (m_stopped || m_pending.isEmpty()) {
       m_drained.notify_all();
-    if (m_stopped)
+    }
+    if (m_stopped) {
       return;
+    }
   }
 }
 
@@ -146,8 +152,9 @@ bool StandardOutputWriter::writeAll(const QByteArray &bytes) const {
       next += written;
       left -= written;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (!waitUntilWritable(m_descriptor))
+      if (!waitUntilWritable(m_descriptor)) {
         return false;
+      }
     } else if (errno != EINTR) {
       return false;
     }

@@ -52,10 +52,12 @@ QUrl Desktop::parentFolder(const QUrl &url) {
 QUrl Desktop::chooserFolder(const QUrl &choice) {
   if (choice.isLocalFile()) {
     QString folder = QFileInfo(choice.toLocalFile()).absolutePath();
-    while (!QFileInfo(folder).isDir() && QFileInfo(folder).path() != folder)
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).path() != folder) {
       folder = QFileInfo(folder).path();
-    if (QFileInfo(folder).isDir())
+    }
+    if (QFileInfo(folder).isDir()) {
       return QUrl::fromLocalFile(folder);
+    }
   }
   return QUrl::fromLocalFile(QDir::homePath());
 }

@@ -27,8 +27,9 @@ bool isSecureRedirect(const QUrl &target) {
 
 bool hasSuccessfulStatus(const QNetworkReply *reply) {
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid())
+  if (!status.isValid()) {
     return true; // not an HTTP transfer, such as a local file
+  }
   const int code = status.toInt();
   return code >= 200 && code < 300;
 }
@@ -62,22 +63,25 @@ UpdateChecker::UpdateChecker(QObject *parent)
       m_companionAppPath(QStringLiteral("/Applications/Brevanto.app")) {}
 
 void UpdateChecker::setVersionFileUrl(const QUrl &url) {
-  if (m_versionFileUrl == url)
+  if (m_versionFileUrl == url) {
     return;
+  }
   m_versionFileUrl = url;
   emit versionFileUrlChanged();
 }
 
 void UpdateChecker::setCurrentVersion(const QString &version) {
-  if (m_currentVersion == version)
+  if (m_currentVersion == version) {
     return;
+  }
   m_currentVersion = version;
   emit currentVersionChanged();
 }
 
 void UpdateChecker::setTimeoutMs(int timeoutMs) {
-  if (m_timeoutMs == timeoutMs)
+  if (m_timeoutMs == timeoutMs) {
     return;
+  }
   m_timeoutMs = timeoutMs;
   emit timeoutMsChanged();
 }
@@ -92,8 +96,9 @@ QUrl UpdateChecker::companionStoreUrl() {
 }
 
 void UpdateChecker::setCompanionAppPath(const QString &path) {
-  if (m_companionAppPath == path)
+  if (m_companionAppPath == path) {
     return;
+  }
   m_companionAppPath = path;
   emit companionAppPathChanged();
 }
@@ -118,21 +123,25 @@ void UpdateChecker::watchReply(QNetworkReply *reply) {
   auto content = std::make_shared<QByteArray>();
   // The transfer timeout restarts with every byte, so a trickling server could
   // hold it open for ever; this bounds the whole read.
-  if (m_timeoutMs > 0)
+  if (m_timeoutMs > 0) {
     QTimer::singleShot(m_timeoutMs, reply, &QNetworkReply::abort);
+  }
   connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
-    if (isSecureRedirect(target))
+    if (isSecureRedirect(target)) {
       emit reply->redirectAllowed();
-    else
+    } else {
       reply->abort();
+    }
   });
   connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
-    if (declaresOversizedContent(reply))
+    if (declaresOversizedContent(reply)) {
       reply->abort();
+    }
   });
   connect(reply, &QNetworkReply::readyRead, reply, [reply, content] {
-    if (!readBounded(reply, *content))
+    if (!readBounded(reply, *content)) {
       reply->abort();
+    }
   });
   connect(reply, &QNetworkReply::finished, this,
           [this, reply, content] { finishCheck(reply, *content); });
@@ -152,8 +161,9 @@ void UpdateChecker::finishCheck(QNetworkReply *reply, QByteArray &content) {
 }
 
 void UpdateChecker::setUpdateAvailable(bool available) {
-  if (m_updateAvailable == available)
+  if (m_updateAvailable == available) {
     return;
+  }
   m_updateAvailable = available;
   emit updateAvailableChanged();
 }

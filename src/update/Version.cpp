@@ -14,8 +14,9 @@ bool isAsciiDigit(QChar c) {
 // numeral systems.
 bool isInteger(QStringView piece) {
   QStringView digits = piece;
-  if (digits.startsWith(QLatin1Char('+')) || digits.startsWith(QLatin1Char('-')))
+  if (digits.startsWith(QLatin1Char('+')) || digits.startsWith(QLatin1Char('-'))) {
     digits = digits.sliced(1);
+  }
   return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), isAsciiDigit);
 }
 
@@ -24,13 +25,15 @@ bool isInteger(QStringView piece) {
 Version Version::parse(QStringView text) {
   Version version;
   for (QStringView piece : text.trimmed().split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
-    if (!isInteger(piece))
+    if (!isInteger(piece)) {
       continue;
+    }
     bool inRange = false;
     const qint64 value = piece.toLongLong(&inRange, 10);
     // Dropping only that number would shift the later ones into its place.
-    if (!inRange)
+    if (!inRange) {
       return {};
+    }
     version.components.append(value);
   }
   return version;
@@ -39,16 +42,19 @@ Version Version::parse(QStringView text) {
 QString Version::description() const {
   QStringList pieces;
   pieces.reserve(components.size());
-  for (qint64 value : components)
+  for (qint64 value : components) {
     pieces.append(QString::number(value));
+  }
   return pieces.join(QLatin1Char('.'));
 }
 
 std::weak_ordering operator<=>(const Version &a, const Version &b) {
-  if (const auto order = a.major() <=> b.major(); order != 0)
+  if (const auto order = a.major() <=> b.major(); order != 0) {
     return order;
-  if (const auto order = a.minor() <=> b.minor(); order != 0)
+  }
+  if (const auto order = a.minor() <=> b.minor(); order != 0) {
     return order;
+  }
   return a.patch() <=> b.patch();
 }
 

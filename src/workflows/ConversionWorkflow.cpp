@@ -24,8 +24,9 @@ ConversionWorkflow::ConversionWorkflow(OwnKeys keys, QObject *parent)
     : QObject(parent), m_keys(std::move(keys)) {
   connect(&settings(), &SettingsStore::valueChanged, this, &ConversionWorkflow::settingChanged);
   // Quitting ends every run of this workflow, not only the one on screen.
-  if (QCoreApplication *application = QCoreApplication::instance())
+  if (QCoreApplication *application = QCoreApplication::instance()) {
     connect(application, &QCoreApplication::aboutToQuit, this, &ConversionWorkflow::endEveryRun);
+  }
 }
 
 // No announcement here: observers must not read a half-destroyed workflow.
@@ -41,49 +42,56 @@ QString ConversionWorkflow::coreMLCompilerMissingMessage() {
 // Run state
 
 void ConversionWorkflow::setShowSuccess(bool show) {
-  if (m_showSuccess == show)
+  if (m_showSuccess == show) {
     return;
+  }
   m_showSuccess = show;
   emit showSuccessChanged();
 }
 
 void ConversionWorkflow::setIsCoreMLError(bool isCoreMLError) {
-  if (m_isCoreMLError == isCoreMLError)
+  if (m_isCoreMLError == isCoreMLError) {
     return;
+  }
   m_isCoreMLError = isCoreMLError;
   emit isCoreMLErrorChanged();
 }
 
 void ConversionWorkflow::setError(const QString &error) {
-  if (m_error == error)
+  if (m_error == error) {
     return;
+  }
   m_error = error;
   emit errorChanged();
 }
 
 void ConversionWorkflow::setShowError(bool show) {
-  if (show)
+  if (show) {
     return;
+  }
   setError(QString());
   setIsCoreMLError(false);
 }
 
 void ConversionWorkflow::setShowFailure(bool show) {
-  if (!show)
+  if (!show) {
     setFailure(QString(), QString());
+  }
 }
 
 void ConversionWorkflow::setFailure(const QString &message, const QString &detail) {
-  if (m_failureMessage == message && m_failureDetail == detail)
+  if (m_failureMessage == message && m_failureDetail == detail) {
     return;
+  }
   m_failureMessage = message;
   m_failureDetail = detail;
   emit failureChanged();
 }
 
 void ConversionWorkflow::setShowOutputPicker(bool show) {
-  if (m_showOutputPicker == show)
+  if (m_showOutputPicker == show) {
     return;
+  }
   m_showOutputPicker = show;
   emit showOutputPickerChanged();
 }
@@ -131,11 +139,13 @@ void ConversionWorkflow::storeSettingLocation(const QString &key,
 
 QUrl ConversionWorkflow::convertedModelLocation() const {
   const std::optional<QUrl> output = outputLocation();
-  if (!output)
+  if (!output) {
     return {};
+  }
   const QString name = convertedModelName();
-  if (name.isEmpty())
+  if (name.isEmpty()) {
     return *output;
+  }
   return QUrl::fromLocalFile(QDir(output->toLocalFile()).filePath(name));
 }
 
@@ -144,14 +154,16 @@ QString ConversionWorkflow::convertedModelName() const {
 }
 
 std::optional<qint64> ConversionWorkflow::customWidthArgument() const {
-  if (outputSize() == OutputSize::custom && usesCpuAndGPU())
+  if (outputSize() == OutputSize::custom && usesCpuAndGPU()) {
     return customWidth();
+  }
   return std::nullopt;
 }
 
 std::optional<qint64> ConversionWorkflow::customHeightArgument() const {
-  if (outputSize() == OutputSize::custom && usesCpuAndGPU())
+  if (outputSize() == OutputSize::custom && usesCpuAndGPU()) {
     return customHeight();
+  }
   return std::nullopt;
 }
 
@@ -162,8 +174,9 @@ bool ConversionWorkflow::variableSizeArgument() const {
 // Announcements
 
 void ConversionWorkflow::settingChanged(const QString &key) {
-  if (!announceSetting(key))
+  if (!announceSetting(key)) {
     return;
+  }
   emit isReadyChanged();
   emit convertedModelLocationChanged();
 }
@@ -178,8 +191,9 @@ bool ConversionWorkflow::announceSetting(const QString &key) {
 
 bool ConversionWorkflow::acceptsLocation(const QUrl &location) {
   const QString problem = LocationPath::representationProblem(location);
-  if (problem.isEmpty())
+  if (problem.isEmpty()) {
     return true;
+  }
   writeLine(problem);
   setError(problem);
   return false;
@@ -188,8 +202,9 @@ bool ConversionWorkflow::acceptsLocation(const QUrl &location) {
 // Runs
 
 void ConversionWorkflow::start() {
-  if (m_process)
+  if (m_process) {
     return;
+  }
   // What another process wrote reaches the screen before the run reads it.
   settings().flush();
   try {
@@ -216,8 +231,9 @@ void ConversionWorkflow::start() {
 void ConversionWorkflow::launch(std::unique_ptr<ConverterProcess> run) {
   ConverterProcess *const launched = run.get();
   const auto reannounce = [this, launched] {
-    if (launched == m_process)
+    if (launched == m_process) {
       emit progressChanged();
+    }
   };
   connect(launched, &ConverterProcess::currentStepChanged, this, reannounce);
   connect(launched, &ConverterProcess::currentProgressChanged, this, reannounce);
@@ -241,10 +257,11 @@ void ConversionWorkflow::runFinished(ConverterProcess *run) {
   const bool failed = outcome.result == RunOutcome::Result::failed;
   Logger::shared().append(outcome.closingLine(conversionKind()),
                           failed ? LogLevel::error : LogLevel::info);
-  if (outcome.result == RunOutcome::Result::succeeded)
+  if (outcome.result == RunOutcome::Result::succeeded) {
     setShowSuccess(true);
-  else if (failed)
+  } else if (failed) {
     setFailure(outcome.cause(), outcome.ending.lastError);
+  }
   if (run == m_process) {
     m_process = nullptr;
     emit processChanged();
@@ -263,8 +280,9 @@ QString ConversionWorkflow::commandLine() const {
 }
 
 void ConversionWorkflow::stop() {
-  if (!m_process)
+  if (!m_process) {
     return;
+  }
   ConverterProcess *const stopped = std::exchange(m_process, nullptr);
   stopped->terminate();
   emit processChanged();
@@ -301,8 +319,9 @@ void ConversionWorkflow::reportArgumentError(ConverterProcess::ArgumentError err
 
 void ConversionWorkflow::reportUnexpectedError(const QString &description) {
   QString text = description.simplified();
-  if (text.isEmpty())
+  if (text.isEmpty()) {
     text = tr("The conversion could not be started because of an unexpected error.");
+  }
   writeLine(text);
   setError(text);
   stop();

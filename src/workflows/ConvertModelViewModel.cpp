@@ -64,8 +64,9 @@ std::unique_ptr<ConverterProcess> ConvertModelViewModel::buildProcess() const {
 
 bool ConvertModelViewModel::announceSetting(const QString &key) {
   const bool mine = announceModelSetting(key) || LocalOriginWorkflow::announceSetting(key);
-  if (mine)
+  if (mine) {
     emit chunkUnetAvailableChanged();
+  }
   return mine;
 }
 

@@ -9,8 +9,9 @@ int LoRAListModel::rowCount(const QModelIndex &parent) const {
 }
 
 QVariant LoRAListModel::data(const QModelIndex &index, int role) const {
-  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
     return {};
+  }
   const LoRAInfo &entry = m_entries.at(index.row());
   switch (role) {
   case UrlRole:
@@ -27,19 +28,22 @@ QVariant LoRAListModel::data(const QModelIndex &index, int role) const {
 
 bool LoRAListModel::setData(const QModelIndex &index, const QVariant &value, int role) {
   if (role != RatioRole ||
-      !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+      !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
     return false;
+  }
   bool ok = false;
   const double ratio = value.toDouble(&ok);
-  if (!ok)
+  if (!ok) {
     return false;
+  }
   setRatio(index.row(), ratio);
   return true;
 }
 
 Qt::ItemFlags LoRAListModel::flags(const QModelIndex &index) const {
-  if (!index.isValid())
+  if (!index.isValid()) {
     return QAbstractListModel::flags(index);
+  }
   return QAbstractListModel::flags(index) | Qt::ItemIsEditable;
 }
 
@@ -56,8 +60,9 @@ void LoRAListModel::append(const QUrl &url) {
 }
 
 void LoRAListModel::remove(int row) {
-  if (!isRow(row))
+  if (!isRow(row)) {
     return;
+  }
   beginRemoveRows(QModelIndex(), row, row);
   m_entries.removeAt(row);
   endRemoveRows();
@@ -65,8 +70,9 @@ void LoRAListModel::remove(int row) {
 }
 
 void LoRAListModel::setRatio(int row, double ratio) {
-  if (!isRow(row) || m_entries.at(row).ratio == ratio)
+  if (!isRow(row) || m_entries.at(row).ratio == ratio) {
     return;
+  }
   m_entries[row].ratio = ratio;
   const QModelIndex changed = index(row);
   emit dataChanged(changed, changed, {RatioRole});

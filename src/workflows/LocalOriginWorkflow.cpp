@@ -53,8 +53,9 @@ QString LocalOriginWorkflow::convertedModelName() const {
 }
 
 bool LocalOriginWorkflow::announceSetting(const QString &key) {
-  if (!announceOriginSetting(key))
+  if (!announceOriginSetting(key)) {
     return ConversionWorkflow::announceSetting(key);
+  }
   emit selectedLocationNameChanged();
   return true;
 }

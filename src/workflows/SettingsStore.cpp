@@ -61,8 +61,9 @@ SettingsStore::SettingsStore()
   connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, readSoon);
   connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, readSoon);
   // Said at start, not after the user's first change is lost.
-  if (!m_settings.isWritable())
+  if (!m_settings.isWritable()) {
     reportStorageProblem();
+  }
   watchFile();
   // Runs while the event loop's machinery still exists, unlike a static destructor.
   qAddPostRoutine([] {
@@ -70,28 +71,33 @@ SettingsStore::SettingsStore()
     store.flush();
     store.m_readTimer.stop();
     const QStringList watched = store.m_watcher.files() + store.m_watcher.directories();
-    if (!watched.isEmpty())
+    if (!watched.isEmpty()) {
       store.m_watcher.removePaths(watched);
+    }
   });
-  if (QCoreApplication *application = QCoreApplication::instance())
+  if (QCoreApplication *application = QCoreApplication::instance()) {
     connect(application, &QCoreApplication::aboutToQuit, this, &SettingsStore::flush);
+  }
 }
 
 // The text-based native formats hand every value back as text, so a value is
 // recognised by whether its text reads as the expected kind.
 std::optional<QString> SettingsStore::storedString(const QString &key) const {
   const QVariant value = m_settings.value(key);
-  if (!holdsText(value))
+  if (!holdsText(value)) {
     return std::nullopt;
+  }
   return value.toString();
 }
 
 std::optional<qint64> SettingsStore::storedInteger(const QString &key) const {
   const QVariant value = m_settings.value(key);
-  if (isNumber(value))
+  if (isNumber(value)) {
     return value.toLongLong();
-  if (!holdsText(value))
+  }
+  if (!holdsText(value)) {
     return std::nullopt;
+  }
   bool ok = false;
   const qint64 number = value.toString().toLongLong(&ok);
   return ok ? std::optional(number) : std::nullopt;
@@ -99,15 +105,19 @@ std::optional<qint64> SettingsStore::storedInteger(const QString &key) const {
 
 std::optional<bool> SettingsStore::storedBoolean(const QString &key) const {
   const QVariant value = m_settings.value(key);
-  if (value.typeId() == QMetaType::Bool)
+  if (value.typeId() == QMetaType::Bool) {
     return value.toBool();
-  if (!holdsText(value))
+  }
+  if (!holdsText(value)) {
     return std::nullopt;
+  }
   const QString text = value.toString();
-  if (text == QLatin1String("true"))
+  if (text == QLatin1String("true")) {
     return true;
-  if (text == QLatin1String("false"))
+  }
+  if (text == QLatin1String("false")) {
     return false;
+  }
   return std::nullopt;
 }
 
@@ -126,38 +136,45 @@ bool SettingsStore::boolean(const QString &key, bool defaultValue) const {
 std::optional<QUrl> SettingsStore::location(const QString &key) const {
   const QVariant value = m_settings.value(key);
   QUrl url;
-  if (value.typeId() == QMetaType::QUrl)
+  if (value.typeId() == QMetaType::QUrl) {
     url = value.toUrl();
-  else if (holdsText(value))
+  } else if (holdsText(value)) {
     url = QUrl(value.toString(), QUrl::StrictMode);
-  if (!isUsableLocation(url))
+  }
+  if (!isUsableLocation(url)) {
     return std::nullopt;
+  }
   return url;
 }
 
 void SettingsStore::setString(const QString &key, const QString &value) {
-  if (storedString(key) != value)
+  if (storedString(key) != value) {
     store(key, value);
+  }
 }
 
 void SettingsStore::setInteger(const QString &key, qint64 value) {
-  if (storedInteger(key) != value)
+  if (storedInteger(key) != value) {
     store(key, value);
+  }
 }
 
 void SettingsStore::setBoolean(const QString &key, bool value) {
-  if (storedBoolean(key) != value)
+  if (storedBoolean(key) != value) {
     store(key, value);
+  }
 }
 
 void SettingsStore::setLocation(const QString &key, const std::optional<QUrl> &value) {
   if (!value || !isUsableLocation(*value)) {
-    if (m_settings.contains(key))
+    if (m_settings.contains(key)) {
       store(key, QVariant());
+    }
     return;
   }
-  if (location(key) != value || !holdsText(m_settings.value(key)))
+  if (location(key) != value || !holdsText(m_settings.value(key))) {
     store(key, value->toString(QUrl::FullyEncoded));
+  }
 }
 
 void SettingsStore::store(const QString &key, const QVariant &value) {
@@ -170,8 +187,9 @@ void SettingsStore::store(const QString &key, const QVariant &value) {
   }
   m_writePending = true;
   // Not restarted by later writes, so steady typing still saves a few times a second.
-  if (!m_writeTimer.isActive())
+  if (!m_writeTimer.isActive()) {
     m_writeTimer.start();
+  }
   emit valueChanged(key);
 }
 
@@ -187,8 +205,9 @@ void SettingsStore::synchronize(std::chrono::milliseconds lockWait) {
   }
   m_settings.sync();
   m_writePending = false;
-  if (m_settings.status() != QSettings::NoError)
+  if (m_settings.status() != QSettings::NoError) {
     reportStorageProblem();
+  }
   announceChangedKeys();
   watchFile();
 }
@@ -210,8 +229,9 @@ bool SettingsStore::clearStaleLock(std::chrono::milliseconds lockWait) const {
 
 QMap<QString, QString> SettingsStore::storedTexts() const {
   QMap<QString, QString> texts;
-  for (const QString &key : m_settings.allKeys())
+  for (const QString &key : m_settings.allKeys()) {
     texts.insert(key, m_settings.value(key).toString());
+  }
   return texts;
 }
 
@@ -220,16 +240,19 @@ void SettingsStore::announceChangedKeys() {
   QStringList changed;
   for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
     const auto announced = m_announced.constFind(it.key());
-    if (announced == m_announced.cend() || *announced != it.value())
+    if (announced == m_announced.cend() || *announced != it.value()) {
       changed.append(it.key());
+    }
   }
   for (auto it = m_announced.cbegin(); it != m_announced.cend(); ++it) {
-    if (!stored.contains(it.key()))
+    if (!stored.contains(it.key())) {
       changed.append(it.key());
+    }
   }
   m_announced = stored;
-  for (const QString &key : changed)
+  for (const QString &key : changed) {
     emit valueChanged(key);
+  }
 }
 
 // A file replaced by renaming another onto it is a new file that the watcher
@@ -237,15 +260,18 @@ void SettingsStore::announceChangedKeys() {
 void SettingsStore::watchFile() {
   const QString file = fileName();
   const QString folder = QFileInfo(file).absolutePath();
-  if (QFileInfo::exists(file) && !m_watcher.files().contains(file))
+  if (QFileInfo::exists(file) && !m_watcher.files().contains(file)) {
     m_watcher.addPath(file);
-  if (QFileInfo(folder).isDir() && !m_watcher.directories().contains(folder))
+  }
+  if (QFileInfo(folder).isDir() && !m_watcher.directories().contains(folder)) {
     m_watcher.addPath(folder);
+  }
 }
 
 void SettingsStore::reportStorageProblem() {
-  if (m_storageProblemReported)
+  if (m_storageProblemReported) {
     return;
+  }
   m_storageProblemReported = true;
   m_storageProblem = tr("Settings cannot be saved to %1. Your changes apply until you quit.")
                          .arg(QDir::toNativeSeparators(fileName()));
@@ -253,8 +279,9 @@ void SettingsStore::reportStorageProblem() {
 }
 
 void SettingsStore::dismissStorageProblem() {
-  if (m_storageProblem.isEmpty())
+  if (m_storageProblem.isEmpty()) {
     return;
+  }
   m_storageProblem.clear();
   emit storageProblemChanged();
 }

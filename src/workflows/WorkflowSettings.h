@@ -60,8 +60,9 @@ public:                                                                         
   }                                                                                                \
   /* A value outside the enumeration is ignored. */                                                \
   void setter##Case(int value) {                                                                   \
-    if (QMetaEnum::fromType<Enum>().valueToKey(value))                                             \
+    if (QMetaEnum::fromType<Enum>().valueToKey(value)) {                                           \
       setter(Enum(value));                                                                         \
+    }                                                                                              \
   }                                                                                                \
   Q_SIGNAL void name##Changed();
 

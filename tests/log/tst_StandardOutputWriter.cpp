@@ -17,8 +17,9 @@ namespace {
 class Pipe {
 public:
   Pipe() {
-    if (::pipe2(m_ends, O_CLOEXEC) != 0)
+    if (::pipe2(m_ends, O_CLOEXEC) != 0) {
       m_ends[0] = m_ends[1] = -1;
+    }
   }
   ~Pipe() {
     closeReader();
@@ -42,8 +43,9 @@ public:
       if (::poll(&readable, 1, 10) > 0) {
         char buffer[65536];
         const ssize_t count = ::read(reader(), buffer, sizeof buffer);
-        if (count <= 0)
+        if (count <= 0) {
           break;
+        }
         content.append(buffer, count);
       } else if (finished) {
         break; // written before the poll and nothing came: all is read
@@ -56,8 +58,9 @@ public:
 
 private:
   void closeEnd(int end) {
-    if (m_ends[end] >= 0)
+    if (m_ends[end] >= 0) {
       ::close(m_ends[end]);
+    }
     m_ends[end] = -1;
   }
 
@@ -101,8 +104,9 @@ private slots:
     StandardOutputWriter writer(pipe.writer(), 8192);
     constexpr int lineCount = 20000;
 
-    for (int i = 0; i < lineCount; ++i)
+    for (int i = 0; i < lineCount; ++i) {
       writer.writeLine(QStringLiteral("line %1 of the flood").arg(i));
+    }
     QVERIFY(!writer.waitUntilWritten(50ms));
     const qint64 dropped = writer.droppedLineCount();
     QVERIFY(dropped > lineCount / 2);

@@ -19,8 +19,9 @@ struct ToolRun {
   QByteArray output() const { return chunks.join(); }
   QByteArrayList lines() const {
     QByteArrayList result = output().split('\n');
-    if (!result.isEmpty() && result.last().isEmpty())
+    if (!result.isEmpty() && result.last().isEmpty()) {
       result.removeLast();
+    }
     return result;
   }
 };
@@ -33,9 +34,11 @@ QString bundled(const QString &name) {
 // developer's shell cannot change what a test sees.
 QProcessEnvironment toolEnvironment(const QStringList &knobs) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const QString &key : environment.keys())
-    if (key.startsWith(QLatin1String("BREVANTO_STANDIN_")))
+  for (const QString &key : environment.keys()) {
+    if (key.startsWith(QLatin1String("BREVANTO_STANDIN_"))) {
       environment.remove(key);
+    }
+  }
   environment.insert(QStringLiteral("BREVANTO_STANDIN_DELAY"), QStringLiteral("0"));
   for (const QString &knob : knobs) {
     const qsizetype separator = knob.indexOf(QLatin1Char('='));
@@ -56,8 +59,9 @@ ToolRun runTool(const QString &name, const QStringList &arguments, const QString
     process.kill();
     process.waitForFinished();
   }
-  if (const QByteArray rest = process.readAllStandardError(); !rest.isEmpty())
+  if (const QByteArray rest = process.readAllStandardError(); !rest.isEmpty()) {
     run.chunks.append(rest);
+  }
   run.standardOutput = process.readAllStandardOutput();
   run.exitCode = process.exitCode();
   run.exitStatus = process.exitStatus();
@@ -102,8 +106,9 @@ QStringList stepMarkers(const ToolRun &run) {
   QStringList markers;
   for (const QByteArray &line : run.lines()) {
     const auto match = stepMarker().match(QString::fromUtf8(line));
-    if (match.hasMatch())
+    if (match.hasMatch()) {
       markers << match.captured(1);
+    }
   }
   return markers;
 }
@@ -114,8 +119,9 @@ QStringList entriesOf(const QString &folder) {
 
 QByteArray replayFile(const QList<QByteArray> &chunks) {
   QByteArray file;
-  for (const QByteArray &chunk : chunks)
+  for (const QByteArray &chunk : chunks) {
     file += QByteArray::number(chunk.size()) + '\n' + chunk;
+  }
   return file;
 }
 
@@ -432,11 +438,13 @@ private slots:
     // piece is never split: every read ends where a chunk ends.
     QSet<qsizetype> chunkEnds;
     qsizetype end = 0;
-    for (const QByteArray &chunk : chunks)
+    for (const QByteArray &chunk : chunks) {
       chunkEnds.insert(end += chunk.size());
+    }
     qsizetype readEnd = 0;
-    for (const QByteArray &read : run.chunks)
+    for (const QByteArray &read : run.chunks) {
       QVERIFY2(chunkEnds.contains(readEnd += read.size()), read.constData());
+    }
   }
 
   void refusesAMalformedReplayFile_data() {
@@ -469,8 +477,9 @@ private slots:
 
     QCOMPARE(run.exitCode, 0);
     int entries = 0;
-    for (const QByteArray &line : run.lines())
+    for (const QByteArray &line : run.lines()) {
       entries += line.startsWith('\r') ? line.count('\r') : 1;
+    }
     QCOMPARE(entries, 2000);
     QCOMPARE(stepMarkers(run),
              (QStringList{"Converting vae_encoder", "Converting vae_decoder", "Converting unet",

@@ -57,15 +57,17 @@ public:
 
 private:
   void acceptAll() {
-    while (QTcpSocket *socket = m_server.nextPendingConnection())
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
       connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serveWhenComplete(socket); });
+    }
   }
 
   void serveWhenComplete(QTcpSocket *socket) {
     const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
     socket->setProperty("request", request);
-    if (!request.contains("\r\n\r\n") || socket->property("served").toBool())
+    if (!request.contains("\r\n\r\n") || socket->property("served").toBool()) {
       return;
+    }
     socket->setProperty("served", true);
     const QByteArray path = request.left(request.indexOf("\r\n")).split(' ').value(1);
     const Responder responder = m_routes.value(path, answer(response(404, "not found")));

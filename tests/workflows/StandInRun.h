@@ -31,8 +31,9 @@ inline void resetEnvironment() {
   SettingsStore::shared().clearForTesting();
   ExternalTools::setBundleDirectoryForTesting(BREVANTO_TEST_BUNDLE_DIR);
   ExternalTools::setXcrunPathForTesting(QString());
-  for (const QByteArray &knob : knobs)
+  for (const QByteArray &knob : knobs) {
     qunsetenv(knob.constData());
+  }
 }
 
 inline bool processExists(qint64 pid) {

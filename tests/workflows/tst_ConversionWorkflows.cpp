@@ -44,19 +44,23 @@ private:
   // Entries of a folder named by its bytes, which QDir cannot name when they are not UTF-8.
   static int entryCount(const QByteArray &folder) {
     DIR *directory = ::opendir(folder.constData());
-    if (directory == nullptr)
+    if (directory == nullptr) {
       return -1;
+    }
     int count = 0;
-    while (const dirent *entry = ::readdir(directory))
+    while (const dirent *entry = ::readdir(directory)) {
       count += qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0;
+    }
     ::closedir(directory);
     return count;
   }
   static std::unique_ptr<ConversionWorkflow> workflowOfKind(const QString &kind) {
-    if (kind == "model")
+    if (kind == "model") {
       return std::make_unique<ConvertModelViewModel>();
-    if (kind == "controlNet")
+    }
+    if (kind == "controlNet") {
       return std::make_unique<ConvertControlNetViewModel>();
+    }
     return std::make_unique<ConvertT2IAdapterViewModel>();
   }
 
@@ -205,15 +209,17 @@ private slots:
     workflow->setComputeUnits(units);
     workflow->setCustomWidth(768);
     workflow->setCustomHeight(640);
-    if (auto *model = qobject_cast<ConvertModelViewModel *>(workflow.get()))
+    if (auto *model = qobject_cast<ConvertModelViewModel *>(workflow.get())) {
       model->setChunkUnet(true);
+    }
 
     const QStringList arguments = argumentsOf(*workflow);
     QCOMPARE(valueAfter(arguments, "--output-w"), width);
     QCOMPARE(valueAfter(arguments, "--output-h"), height);
     QCOMPARE(arguments.contains("--multisize"), multisize);
-    if (kind == "model")
+    if (kind == "model") {
       QCOMPARE(arguments.contains("--chunk-unet"), chunk);
+    }
   }
 
   void chunkingIsAvailableOnlyWithTheUnetAndWithoutVariableSizesOnGpu_data() {
@@ -559,8 +565,9 @@ private slots:
     QFETCH(QString, message);
     const auto workflow = workflowOfKind(kind);
     workflow->setOutputLocation(file("/out"));
-    if (auto *local = qobject_cast<LocalOriginWorkflow *>(workflow.get()))
+    if (auto *local = qobject_cast<LocalOriginWorkflow *>(workflow.get())) {
       local->setOrigin(origin);
+    }
     workflow->start();
     QCOMPARE(workflow->error(), message);
     QVERIFY(!workflow->isCoreMLError());
@@ -613,8 +620,9 @@ private slots:
     QVERIFY(model.isCoreMLError());
     QCOMPARE(model.error(), ConversionWorkflow::coreMLCompilerMissingMessage());
     QVERIFY(model.error().startsWith("CoreMLCompiler not available.\n"));
-    if (!PlatformWording().isMacOS())
+    if (!PlatformWording().isMacOS()) {
       QVERIFY(model.error().contains(m_configHome.filePath("no-such-xcrun")));
+    }
     QVERIFY(!model.showOutputPicker());
     QCOMPARE(model.process(), nullptr);
     model.setShowError(false);

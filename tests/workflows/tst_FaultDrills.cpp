@@ -150,8 +150,9 @@ private slots:
     if (fault != Fault::none) {
       QTRY_VERIFY_WITH_TIMEOUT(logContains(printedBeforeTheFault), runTimeoutMs);
       cause(fault, model, converterPid);
-      if (QTest::currentTestFailed())
+      if (QTest::currentTestFailed()) {
         return;
+      }
     }
 
     QVERIFY(waitUntilBackAtForm(model));

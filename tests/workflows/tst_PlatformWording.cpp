@@ -27,8 +27,9 @@ private slots:
     const QString message = wording.coreMLCompilerMissingMessage("/opt/app/xcrun");
     QVERIFY(message.startsWith("CoreMLCompiler not available.\n"));
     QVERIFY(message.contains("\"/opt/app/xcrun\""));
-    for (const char *macOnly : {"Xcode", "Terminal", "Finder"})
+    for (const char *macOnly : {"Xcode", "Terminal", "Finder"}) {
       QVERIFY2(!message.contains(macOnly), macOnly);
+    }
     QVERIFY(!wording.property("offersXcodeHelp").toBool());
     QVERIFY(!wording.property("offersCompanionApp").toBool());
   }

@@ -228,8 +228,9 @@ private:
   }
   static QStringList announcedKeys(const QSignalSpy &announced) {
     QStringList keys;
-    for (const QList<QVariant> &arguments : announced)
+    for (const QList<QVariant> &arguments : announced) {
       keys.append(arguments.at(0).toString());
+    }
     keys.sort();
     return keys;
   }

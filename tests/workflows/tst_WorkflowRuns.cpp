@@ -181,8 +181,9 @@ private slots:
   void stopEndsTheConverter() {
     QFETCH(bool, ignoresTermination);
     qputenv("BREVANTO_STANDIN_DELAY", slowDelay);
-    if (ignoresTermination)
+    if (ignoresTermination) {
       qputenv("BREVANTO_STANDIN_IGNORE_SIGTERM", "1");
+    }
     ConvertModelViewModel model;
     prepare(model, "owner/name");
     model.start();
