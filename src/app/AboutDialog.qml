@@ -46,6 +46,7 @@ Dialog {
             wrapMode: Text.Wrap
         }
         Label {
+            objectName: "aboutLegal"
             Layout.fillWidth: true
             text: ApplicationInfo.copyright + "\n" + ApplicationInfo.license
             horizontalAlignment: Text.AlignHCenter

@@ -1,5 +1,6 @@
 #include "Panels.h"
 
+#include <QCoreApplication>
 #include <QMetaEnum>
 #include <QVariantMap>
 
@@ -7,17 +8,19 @@ namespace {
 
 struct PanelRow {
   Panels::Panel panel;
-  const char *text;
+  const char *text; // translatable, in the context "Panels"
   const char *symbol;
   const char *screen;
 };
 
 constexpr PanelRow panelRows[] = {
-    {Panels::Panel::model, "Model", "shippingbox", "ConvertModelView.qml"},
-    {Panels::Panel::adapter, "T2IAdapter", "slider.horizontal.3", "ConvertT2IAdapterView.qml"},
-    {Panels::Panel::controlNet, "ControlNet", "point.topleft.down.to.point.bottomright.curvepath",
-     "ConvertControlNetView.qml"},
-    {Panels::Panel::log, "Log", "doc.text.below.ecg", "LogView.qml"},
+    {Panels::Panel::model, QT_TRANSLATE_NOOP("Panels", "Model"), "shippingbox",
+     "ConvertModelView.qml"},
+    {Panels::Panel::adapter, QT_TRANSLATE_NOOP("Panels", "T2IAdapter"), "slider.horizontal.3",
+     "ConvertT2IAdapterView.qml"},
+    {Panels::Panel::controlNet, QT_TRANSLATE_NOOP("Panels", "ControlNet"),
+     "point.topleft.down.to.point.bottomright.curvepath", "ConvertControlNetView.qml"},
+    {Panels::Panel::log, QT_TRANSLATE_NOOP("Panels", "Log"), "doc.text.below.ecg", "LogView.qml"},
 };
 
 } // namespace
@@ -38,10 +41,11 @@ QString Panels::screen(const QString &panel) {
 QVariantList Panels::rows() {
   QVariantList rows;
   for (const PanelRow &row : panelRows) {
-    rows.append(QVariantMap{{QStringLiteral("panel"), key(row.panel)},
-                            {QStringLiteral("text"), QString::fromLatin1(row.text)},
-                            {QStringLiteral("symbol"), QString::fromLatin1(row.symbol)},
-                            {QStringLiteral("screen"), QString::fromLatin1(row.screen)}});
+    rows.append(
+        QVariantMap{{QStringLiteral("panel"), key(row.panel)},
+                    {QStringLiteral("text"), QCoreApplication::translate("Panels", row.text)},
+                    {QStringLiteral("symbol"), QString::fromLatin1(row.symbol)},
+                    {QStringLiteral("screen"), QString::fromLatin1(row.screen)}});
   }
   return rows;
 }

@@ -64,12 +64,13 @@ int main(int argc, char *argv[]) {
   parser.addVersionOption();
   const QCommandLineOption quitAfterFirstFrameOption(
       QStringLiteral("quit-after-first-frame"),
-      QStringLiteral("Quit as soon as the window has drawn its first frame (start-up "
-                     "measurement)."));
+      QCoreApplication::translate("main", "Quit as soon as the window has drawn its first frame "
+                                          "(start-up measurement)."));
   parser.addOption(quitAfterFirstFrameOption);
   const QCommandLineOption reportFrameStampsOption(
       QStringLiteral("report-frame-stamps"),
-      QStringLiteral("Print the time of every frame on standard error (benchmarks)."));
+      QCoreApplication::translate("main",
+                                  "Print the time of every frame on standard error (benchmarks)."));
   parser.addOption(reportFrameStampsOption);
   parser.process(app);
   SceneGraphChoice::useSoftwareRendererWithoutGpu();

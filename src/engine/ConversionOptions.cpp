@@ -1,5 +1,6 @@
 #include "engine/ConversionOptions.h"
 
+#include <QCoreApplication>
 #include <array>
 
 namespace {
@@ -7,41 +8,45 @@ namespace {
 template <typename Option> struct Faces {
   Option option;
   const char16_t *raw;
-  const char16_t *display;
+  const char *display; // translatable, in the context named after the option
 };
 
 // Raw value (persisted, also the id) and display text of every case, in
 // declaration order.
 constexpr std::array<Faces<ComputeUnits>, 4> computeUnitsFaces{{
-    {ComputeUnits::cpuAndNeuralEngine, u"cpuAndNeuralEngine", u"CPU and Neural Engine"},
-    {ComputeUnits::cpuAndGPU, u"cpuAndGPU", u"CPU and GPU"},
-    {ComputeUnits::cpuOnly, u"cpuOnly", u"CPU only"},
-    {ComputeUnits::all, u"all", u"All"},
+    {ComputeUnits::cpuAndNeuralEngine, u"cpuAndNeuralEngine",
+     QT_TRANSLATE_NOOP("ComputeUnits", "CPU and Neural Engine")},
+    {ComputeUnits::cpuAndGPU, u"cpuAndGPU", QT_TRANSLATE_NOOP("ComputeUnits", "CPU and GPU")},
+    {ComputeUnits::cpuOnly, u"cpuOnly", QT_TRANSLATE_NOOP("ComputeUnits", "CPU only")},
+    {ComputeUnits::all, u"all", QT_TRANSLATE_NOOP("ComputeUnits", "All")},
 }};
 
 constexpr std::array<Faces<ModelOrigin>, 3> modelOriginFaces{{
-    {ModelOrigin::huggingface, u"huggingface", u"\U0001F917 Hugging Face"},
-    {ModelOrigin::diffusers, u"diffusers", u"\U0001F4C2 Diffusers"},
-    {ModelOrigin::checkpoint, u"checkpoint", u"\U0001F4BD Checkpoint"},
+    {ModelOrigin::huggingface, u"huggingface",
+     QT_TRANSLATE_NOOP("ModelOrigin", "🤗 Hugging Face")},
+    {ModelOrigin::diffusers, u"diffusers", QT_TRANSLATE_NOOP("ModelOrigin", "📂 Diffusers")},
+    {ModelOrigin::checkpoint, u"checkpoint", QT_TRANSLATE_NOOP("ModelOrigin", "💽 Checkpoint")},
 }};
 
 constexpr std::array<Faces<Compression>, 3> compressionFaces{{
-    {Compression::quantizied6bit, u"quantizied6bit", u"6 bit"},
-    {Compression::quantizied8bit, u"quantizied8bit", u"8 bit"},
-    {Compression::fullSize, u"fullSize", u"Full size"},
+    {Compression::quantizied6bit, u"quantizied6bit", QT_TRANSLATE_NOOP("Compression", "6 bit")},
+    {Compression::quantizied8bit, u"quantizied8bit", QT_TRANSLATE_NOOP("Compression", "8 bit")},
+    {Compression::fullSize, u"fullSize", QT_TRANSLATE_NOOP("Compression", "Full size")},
 }};
 
 constexpr std::array<Faces<OutputSize>, 3> outputSizeFaces{{
-    {OutputSize::default_, u"default", u"Default only"},
-    {OutputSize::variable, u"variable", u"Variable size"},
-    {OutputSize::custom, u"custom", u"Custom size"},
+    {OutputSize::default_, u"default", QT_TRANSLATE_NOOP("OutputSize", "Default only")},
+    {OutputSize::variable, u"variable", QT_TRANSLATE_NOOP("OutputSize", "Variable size")},
+    {OutputSize::custom, u"custom", QT_TRANSLATE_NOOP("OutputSize", "Custom size")},
 }};
 
 constexpr std::array<Faces<ConditioningSupport>, 4> conditioningSupportFaces{{
-    {ConditioningSupport::none, u"none", u"None"},
-    {ConditioningSupport::adapter, u"adapter", u"T2IAdapter"},
-    {ConditioningSupport::controlNet, u"controlNet", u"ControlNet"},
-    {ConditioningSupport::both, u"both", u"Both"},
+    {ConditioningSupport::none, u"none", QT_TRANSLATE_NOOP("ConditioningSupport", "None")},
+    {ConditioningSupport::adapter, u"adapter",
+     QT_TRANSLATE_NOOP("ConditioningSupport", "T2IAdapter")},
+    {ConditioningSupport::controlNet, u"controlNet",
+     QT_TRANSLATE_NOOP("ConditioningSupport", "ControlNet")},
+    {ConditioningSupport::both, u"both", QT_TRANSLATE_NOOP("ConditioningSupport", "Both")},
 }};
 
 template <typename Option, size_t N>
@@ -88,19 +93,20 @@ QString rawValue(ConditioningSupport support) {
 }
 
 QString displayText(ComputeUnits units) {
-  return QString::fromUtf16(facesOf(computeUnitsFaces, units).display);
+  return QCoreApplication::translate("ComputeUnits", facesOf(computeUnitsFaces, units).display);
 }
 QString displayText(ModelOrigin origin) {
-  return QString::fromUtf16(facesOf(modelOriginFaces, origin).display);
+  return QCoreApplication::translate("ModelOrigin", facesOf(modelOriginFaces, origin).display);
 }
 QString displayText(Compression compression) {
-  return QString::fromUtf16(facesOf(compressionFaces, compression).display);
+  return QCoreApplication::translate("Compression", facesOf(compressionFaces, compression).display);
 }
 QString displayText(OutputSize size) {
-  return QString::fromUtf16(facesOf(outputSizeFaces, size).display);
+  return QCoreApplication::translate("OutputSize", facesOf(outputSizeFaces, size).display);
 }
 QString displayText(ConditioningSupport support) {
-  return QString::fromUtf16(facesOf(conditioningSupportFaces, support).display);
+  return QCoreApplication::translate("ConditioningSupport",
+                                     facesOf(conditioningSupportFaces, support).display);
 }
 
 std::optional<ComputeUnits> parseComputeUnits(const QString &raw) {
@@ -174,13 +180,13 @@ std::optional<QString> quantizationBits(Compression compression) {
 QString shortText(ComputeUnits units) {
   switch (units) {
   case ComputeUnits::cpuAndNeuralEngine:
-    return QStringLiteral("CPU & NE");
+    return QCoreApplication::translate("ComputeUnits", "CPU & NE", "short label");
   case ComputeUnits::cpuAndGPU:
-    return QStringLiteral("CPU & GPU");
+    return QCoreApplication::translate("ComputeUnits", "CPU & GPU", "short label");
   case ComputeUnits::cpuOnly:
-    return QStringLiteral("CPU");
+    return QCoreApplication::translate("ComputeUnits", "CPU", "short label");
   case ComputeUnits::all:
-    return QStringLiteral("All");
+    return QCoreApplication::translate("ComputeUnits", "All", "short label");
   }
   Q_UNREACHABLE();
 }

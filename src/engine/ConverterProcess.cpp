@@ -113,10 +113,10 @@ std::unique_ptr<ConverterProcess> ConverterProcess::launchable(const ConverterCo
   const QString path = ExternalTools::converterPath();
   const QFileInfo converter(path);
   if (!converter.exists()) {
-    throw ConverterError(QStringLiteral("The converter was not found at %1.").arg(path));
+    throw ConverterError(tr("The converter was not found at %1.").arg(path));
   }
   if (!converter.isFile() || !converter.isExecutable()) {
-    throw ConverterError(QStringLiteral("The converter at %1 is not executable.").arg(path));
+    throw ConverterError(tr("The converter at %1 is not executable.").arg(path));
   }
   return std::unique_ptr<ConverterProcess>(new ConverterProcess(command, path));
 }
@@ -151,11 +151,11 @@ void ConverterProcess::start() {
     return;
   }
   writeStandardOutputLine(QStringLiteral("Arguments ") + quotedList(m_arguments));
-  Logger::shared().append(QStringLiteral("Starting python converter"), LogLevel::info);
+  Logger::shared().append(tr("Starting python converter"), LogLevel::info);
   m_process->start();
   // Waiting for the launch makes its failure known to the caller right here.
   if (!m_process->waitForStarted()) {
-    throw ConverterError(QStringLiteral("The converter at %1 could not be launched: %2")
+    throw ConverterError(tr("The converter at %1 could not be launched: %2")
                              .arg(m_process->program(), m_process->errorString()));
   }
   m_launched = true;

@@ -1,33 +1,35 @@
 #include "engine/ConverterTypes.h"
 
+#include <QCoreApplication>
+
 namespace Converter {
 
 QString description(Step step) {
   switch (step) {
   case Step::initialize:
-    return QStringLiteral("Initialize");
+    return QCoreApplication::translate("ConverterStep", "Initialize");
   case Step::loadEmbeddings:
-    return QStringLiteral("Load embeddings");
+    return QCoreApplication::translate("ConverterStep", "Load embeddings");
   case Step::convertVaeEncoder:
-    return QStringLiteral("Convert Encoder");
+    return QCoreApplication::translate("ConverterStep", "Convert Encoder");
   case Step::convertVaeDecoder:
-    return QStringLiteral("Convert Decoder");
+    return QCoreApplication::translate("ConverterStep", "Convert Decoder");
   case Step::convertUnet:
-    return QStringLiteral("Convert Unet");
+    return QCoreApplication::translate("ConverterStep", "Convert Unet");
   case Step::convertTextEncoder:
-    return QStringLiteral("Convert Text encoder");
+    return QCoreApplication::translate("ConverterStep", "Convert Text encoder");
   case Step::convertSafetyChecker:
-    return QStringLiteral("Convert Safety checker");
+    return QCoreApplication::translate("ConverterStep", "Convert Safety checker");
   case Step::convertAdapter:
-    return QStringLiteral("Convert T2IAdapter");
+    return QCoreApplication::translate("ConverterStep", "Convert T2IAdapter");
   case Step::convertControlNet:
-    return QStringLiteral("Convert ControlNet");
+    return QCoreApplication::translate("ConverterStep", "Convert ControlNet");
   case Step::compressOutput:
-    return QStringLiteral("Compress");
+    return QCoreApplication::translate("ConverterStep", "Compress");
   case Step::cleanUp:
-    return QStringLiteral("Clean up");
+    return QCoreApplication::translate("ConverterStep", "Clean up");
   case Step::done:
-    return QStringLiteral("Done");
+    return QCoreApplication::translate("ConverterStep", "Done");
   }
   Q_UNREACHABLE();
 }

@@ -1,5 +1,7 @@
 #include "engine/LocationPath.h"
 
+#include <QCoreApplication>
+
 QString LocationPath::path(const QUrl &location) {
   QString path =
       location.isLocalFile() ? location.toLocalFile() : location.path(QUrl::FullyDecoded);
@@ -27,8 +29,9 @@ QString LocationPath::representationProblem(const QUrl &location) {
   if (!fullPath.contains(QChar::ReplacementCharacter)) {
     return {};
   }
-  return QStringLiteral("\u201C%1\u201D cannot be used: its name holds bytes that are not valid "
-                        "in the file-name encoding (UTF-8), so the converter would be given "
-                        "another name. Rename it and choose it again.")
+  return QCoreApplication::translate(
+             "LocationPath", "“%1” cannot be used: its name holds bytes that are not "
+                             "valid in the file-name encoding (UTF-8), so the converter would be "
+                             "given another name. Rename it and choose it again.")
       .arg(fullPath);
 }

@@ -31,7 +31,7 @@ class ConvertModelViewModel : public LocalOriginWorkflow {
   Q_PROPERTY(LoRAListModel *loRAsToMerge READ loRAsToMerge CONSTANT)
 
 public:
-  QString conversionKind() const override { return QStringLiteral("Model"); }
+  QString conversionKind() const override { return tr("Model", "kind of conversion"); }
   explicit ConvertModelViewModel(QObject *parent = nullptr);
 
   // Chunking needs the Unet and cannot be combined with variable sizes on CPU

@@ -2,14 +2,9 @@
 
 #include "engine/DurationText.h"
 
-#include <QCoreApplication>
 #include <csignal>
 
 namespace {
-
-QString tr(const char *text) {
-  return QCoreApplication::translate("RunOutcome", text);
-}
 
 // The usual name of a signal, for the signals a converter is likely to die of.
 QString signalName(int signal) {

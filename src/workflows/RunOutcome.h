@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "engine/ConverterProcess.h"
 
 // How a conversion run ended, and the words that tell the user.
 struct RunOutcome {
+  Q_DECLARE_TR_FUNCTIONS(RunOutcome)
+
+public:
   enum class Result { succeeded, failed, stopped };
 
   Result result = Result::failed;
