@@ -1,17 +1,20 @@
-// Takes in a converter flood the way the application does: the stand-in prints N
-// lines shaped like a conversion through a real ConverterProcess and the shared
-// Logger until the run's end is judged. The floor is the same child, command and
-// environment drained by a bare QProcess that discards every byte. Prints lines
-// per second for both, their ratio and the cost per line, as medians of several
-// paired repetitions.
+// Takes in a converter flood the way the application does: the C flood producer,
+// standing in as the bundle's converter, prints N lines shaped like a conversion
+// through a real ConverterProcess and the shared Logger (its copy to standard
+// output included, sent to /dev/null) until the run's end is judged. The floor is
+// the same producer, command and environment drained by a bare QProcess that
+// discards every byte. Prints lines per second for both, their ratio and the cost
+// per line, as medians of several paired repetitions.
 #include "engine/ConverterCommand.h"
 #include "engine/ConverterProcess.h"
 #include "engine/ExternalTools.h"
 #include "log/Logger.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,14 +27,14 @@
 
 namespace {
 
-const QList<int> lineCounts{10'000, 100'000};
-constexpr int defaultRepetitions = 7;
+const QList<int> lineCounts{100'000, 1'000'000};
+constexpr int defaultRepetitions = 5;
 // Beyond these the run is reported as missing its target.
-constexpr double ratioTarget = 2.0;
+constexpr double ratioTarget = 1.5;
 constexpr double growthTarget = 1.3;
 
 struct BenchOptions {
-  QString bundleDirectory;
+  QString producer;
   int repetitions = defaultRepetitions;
 };
 
@@ -78,16 +81,17 @@ BenchOptions parseOptions(const QStringList &arguments) {
   for (qsizetype index = 1; index < arguments.size(); ++index) {
     const QString &argument = arguments[index];
     const bool hasValue = index + 1 < arguments.size();
-    if (argument == QLatin1String("--bundle") && hasValue) {
-      options.bundleDirectory = QFileInfo(arguments[++index]).absoluteFilePath();
+    if (argument == QLatin1String("--producer") && hasValue) {
+      options.producer = QFileInfo(arguments[++index]).absoluteFilePath();
     } else if (argument == QLatin1String("--repetitions") && hasValue) {
       options.repetitions = std::max(1, arguments[++index].toInt());
     } else {
-      fail(QStringLiteral("usage: bench_output_ingest --bundle <dir> [--repetitions <n>]"));
+      fail(QStringLiteral("usage: bench_output_ingest [--producer <path>] [--repetitions <n>]"));
     }
   }
-  if (options.bundleDirectory.isEmpty()) {
-    fail(QStringLiteral("--bundle <dir> is required"));
+  if (options.producer.isEmpty()) {
+    options.producer =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/bench_flood_producer");
   }
   return options;
 }
@@ -201,7 +205,7 @@ Summary measure(int lines, int repetitions, const QString &outputFolder) {
   const ModelChoices choices = floodChoices(outputFolder);
   const QStringList arguments = ConverterProcess::forModel(choices)->arguments();
   const QString program = ExternalTools::converterPath();
-  timeApplicationRun(choices); // warm-up: page cache, Python's byte code
+  timeApplicationRun(choices); // warm-up: page cache
   timeFloorRun(program, arguments);
   QList<RunTimes> app, floor;
   QList<double> wallRatios, streamRatios;
@@ -225,7 +229,7 @@ double perLine(double ns, int lines) {
 
 void printReport(FILE *out, const QList<Summary> &summaries, int repetitions) {
   std::fprintf(out,
-               "Stand-in flood of a model conversion (four modules, quantization): %d "
+               "C producer's flood of a model conversion (four modules, quantization): %d "
                "repetitions per size after one warm-up, medians; machine: %d cores\n\n",
                repetitions, QThread::idealThreadCount());
   std::fprintf(out, "Whole run, launch to finished():\n");
@@ -276,10 +280,13 @@ void printReport(FILE *out, const QList<Summary> &summaries, int repetitions) {
 int main(int argc, char *argv[]) {
   QCoreApplication application(argc, argv);
   const BenchOptions options = parseOptions(QCoreApplication::arguments());
-  ExternalTools::setBundleDirectoryForTesting(options.bundleDirectory);
-  if (!QFileInfo(ExternalTools::converterPath()).isExecutable()) {
-    fail(QStringLiteral("no converter at ") + ExternalTools::converterPath());
+  // A bundle whose converter is the producer.
+  QTemporaryDir bundle;
+  const QString converter = QDir(bundle.path()).filePath(QStringLiteral("BrevantoTools"));
+  if (!QFileInfo(options.producer).isExecutable() || !QFile::link(options.producer, converter)) {
+    fail(QStringLiteral("no flood producer at ") + options.producer);
   }
+  ExternalTools::setBundleDirectoryForTesting(bundle.path());
 
   // The report keeps the real standard output; the run's own echo ("Arguments
   // [...]") and the logger's copy go to /dev/null, as for a GUI without a terminal.
@@ -291,7 +298,6 @@ int main(int argc, char *argv[]) {
   std::fflush(stdout);
   ::dup2(devNull, STDOUT_FILENO);
   ::close(devNull);
-  Logger::shared().setEchoToStandardOutput(false);
 
   QTemporaryDir output;
   QList<Summary> summaries;

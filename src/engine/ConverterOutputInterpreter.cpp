@@ -48,8 +48,10 @@ std::optional<Step> moduleStep(const QString &module) {
 }
 
 // A step marker clears the progress and, when it names a known step, moves
-// there; the first marker that matches decides.
+// there; the first marker that matches decides. Only a record holding the
+// marker's words is matched against its pattern.
 struct StepMarker {
+  QLatin1StringView words;
   QRegularExpression pattern;
   std::function<std::optional<Step>(const QRegularExpressionMatch &)> stepOf;
 };
@@ -60,12 +62,17 @@ std::function<std::optional<Step>(const QRegularExpressionMatch &)> fixed(Step s
 
 const std::array<StepMarker, 5> &stepMarkers() {
   static const std::array<StepMarker, 5> markers{{
-      {lineRegex(QStringLiteral(R"(INFO:.*Converting ([^\s]+)$)")),
+      {QLatin1StringView("Converting "),
+       lineRegex(QStringLiteral(R"(INFO:.*Converting ([^\s]+)$)")),
        [](const QRegularExpressionMatch &match) { return moduleStep(match.captured(1)); }},
-      {lineRegex(QStringLiteral("INFO:.*Loading embeddings")), fixed(Step::loadEmbeddings)},
-      {lineRegex(QStringLiteral("INFO:.*Quantizing weights")), fixed(Step::compressOutput)},
-      {lineRegex(QStringLiteral("INFO:.*Bundling resources for Brevanto$")), fixed(Step::cleanUp)},
-      {lineRegex(QStringLiteral("INFO:.*MLPackages removed$")), fixed(Step::done)},
+      {QLatin1StringView("Loading embeddings"),
+       lineRegex(QStringLiteral("INFO:.*Loading embeddings")), fixed(Step::loadEmbeddings)},
+      {QLatin1StringView("Quantizing weights"),
+       lineRegex(QStringLiteral("INFO:.*Quantizing weights")), fixed(Step::compressOutput)},
+      {QLatin1StringView("Bundling resources for Brevanto"),
+       lineRegex(QStringLiteral("INFO:.*Bundling resources for Brevanto$")), fixed(Step::cleanUp)},
+      {QLatin1StringView("MLPackages removed"),
+       lineRegex(QStringLiteral("INFO:.*MLPackages removed$")), fixed(Step::done)},
   }};
   return markers;
 }
@@ -76,6 +83,24 @@ const QRegularExpression &recordAfterBar() {
   static const QRegularExpression pattern(
       QStringLiteral(R"(\]\s*\K(?:INFO|WARNING|ERROR|CRITICAL|DEBUG):)"));
   return pattern;
+}
+
+// Whether a record glued to a bar may follow one of its closing brackets: a
+// level's first letter after the bracket and any white space. Rules out the
+// pattern above for almost every bar.
+bool mayHoldRecordAfterBar(QStringView bar) {
+  static const QLatin1StringView levelInitials("IWECD");
+  for (qsizetype bracket = bar.indexOf(u']'); bracket >= 0;
+       bracket = bar.indexOf(u']', bracket + 1)) {
+    qsizetype next = bracket + 1;
+    while (next < bar.size() && bar[next].isSpace()) {
+      ++next;
+    }
+    if (next < bar.size() && levelInitials.contains(bar[next])) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool startsIndented(const QString &record) {
@@ -190,9 +215,8 @@ void ConverterOutputInterpreter::applyHeldProgress() {
 // A redraw applied while open is not applied twice; a record glued to its
 // bar is interpreted once it has ended.
 void ConverterOutputInterpreter::interpretProgressRecord(const QString &record, bool ended) {
-  const QRegularExpressionMatch glued = record.contains(QLatin1Char(']'))
-                                            ? recordAfterBar().match(record)
-                                            : QRegularExpressionMatch();
+  const QRegularExpressionMatch glued =
+      mayHoldRecordAfterBar(record) ? recordAfterBar().match(record) : QRegularExpressionMatch();
   const QString bar = glued.hasMatch() ? record.left(glued.capturedStart()) : record;
   if (m_appliedBar != bar) {
     interpret(bar, Record::progress);
@@ -243,6 +267,9 @@ void ConverterOutputInterpreter::interpretProgress(const QString &line) {
 void ConverterOutputInterpreter::interpretOrdinary(const QString &record, const QString &line) {
   if (line.contains(markerRecordTag)) {
     for (const StepMarker &marker : stepMarkers()) {
+      if (!line.contains(marker.words)) {
+        continue;
+      }
       const QRegularExpressionMatch match = marker.pattern.match(line);
       if (match.hasMatch()) {
         setCurrentProgress(std::nullopt);

@@ -41,7 +41,7 @@ qsizetype unfinishedTailLength(const QByteArray &data) {
 // character, so the unfinished tail is carried here and every complete part is
 // decoded on its own.
 QString Utf8StreamDecoder::decodePiece(const QByteArray &bytes) {
-  const QByteArray data = m_unfinishedCharacter + bytes;
+  const QByteArray data = m_unfinishedCharacter.isEmpty() ? bytes : m_unfinishedCharacter + bytes;
   const qsizetype complete = data.size() - unfinishedTailLength(data);
   m_unfinishedCharacter = data.mid(complete);
   return QString::fromUtf8(data.constData(), complete);

@@ -3,30 +3,39 @@
 #include "log/StandardOutputWriter.h"
 
 #include <QQmlEngine>
-#include <QRegularExpression>
 #include <array>
 
 namespace {
 
 struct RecordRule {
-  QLatin1StringView prefix;
-  QRegularExpression removal;
+  QLatin1StringView prefix; // the level and its colon
   LogLevel level;
 };
 
-// The record's own prefix: level, colon, logger name (which holds no colon and
-// no white space) and the colon after it. The message's own colons stay.
-QRegularExpression prefixRegex(const QString &level) {
-  return QRegularExpression(QStringLiteral("^") + level + QStringLiteral(R"(:[^:\s]*:)"));
+const std::array<RecordRule, 3> recordRules{{
+    {QLatin1StringView("INFO:"), LogLevel::info},
+    {QLatin1StringView("WARNING:"), LogLevel::warning},
+    {QLatin1StringView("ERROR:"), LogLevel::error},
+}};
+
+bool isAsciiSpace(QChar character) {
+  return character == u' ' || (character >= u'\t' && character <= u'\r');
 }
 
-const std::array<RecordRule, 3> &recordRules() {
-  static const std::array<RecordRule, 3> rules{{
-      {QLatin1StringView("INFO:"), prefixRegex(QStringLiteral("INFO")), LogLevel::info},
-      {QLatin1StringView("WARNING:"), prefixRegex(QStringLiteral("WARNING")), LogLevel::warning},
-      {QLatin1StringView("ERROR:"), prefixRegex(QStringLiteral("ERROR")), LogLevel::error},
-  }};
-  return rules;
+// The length of the record's own prefix: level, colon, logger name (which holds
+// no colon and no white space) and the colon after it; 0 when the line has no
+// logger name. The message's own colons stay. Checked by hand: a regular
+// expression per line was a large part of a flood's cost.
+qsizetype recordPrefixLength(QStringView line, QLatin1StringView level) {
+  for (qsizetype index = level.size(); index < line.size(); ++index) {
+    if (line[index] == u':') {
+      return index + 1;
+    }
+    if (isAsciiSpace(line[index])) {
+      return 0;
+    }
+  }
+  return 0;
 }
 
 } // namespace
@@ -45,10 +54,9 @@ Logger *Logger::create(QQmlEngine *, QJSEngine *) {
 }
 
 LogPiece Logger::classify(const QString &line) {
-  for (const RecordRule &rule : recordRules()) {
+  for (const RecordRule &rule : recordRules) {
     if (line.startsWith(rule.prefix)) {
-      QString message = line;
-      return {message.remove(rule.removal), rule.level};
+      return {line.mid(recordPrefixLength(line, rule.prefix)), rule.level};
     }
   }
   return {line, LogLevel::plain};

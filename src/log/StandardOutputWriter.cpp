@@ -1,7 +1,12 @@
 #include "log/StandardOutputWriter.h"
 
+#include "log/ByteAppend.h"
+
+#include <QStringEncoder>
+#include <QVarLengthArray>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -42,8 +47,13 @@ StandardOutputWriter::~StandardOutputWriter() {
 
 StandardOutputWriter &StandardOutputWriter::shared() {
   // Never destroyed: its thread may sit in a write to a reader that never reads,
-  // and the process must still be able to exit.
-  static auto *writer = new StandardOutputWriter(STDOUT_FILENO);
+  // and the process must still be able to exit. The last batch still goes out,
+  // unless the reader holds it up.
+  static auto *writer = [] {
+    auto *created = new StandardOutputWriter(STDOUT_FILENO);
+    std::atexit([] { shared().waitUntilWritten(std::chrono::milliseconds(500)); });
+    return created;
+  }();
   return *writer;
 }
 
@@ -57,12 +67,16 @@ void StandardOutputWriter::guardStandardStreams() {
 }
 
 void StandardOutputWriter::writeLine(QStringView line) {
-  QByteArray bytes = line.toUtf8();
-  bytes.append('\n');
-  enqueue(bytes);
+  // Most lines are short: encoded on the stack, no allocation.
+  QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+  QVarLengthArray<char, 512> bytes(encoder.requiredSpace(line.size()) + 1);
+  char *end = encoder.appendToBuffer(bytes.data(), line);
+  *end++ = '\n';
+  enqueue(QByteArrayView(bytes.data(), end - bytes.data()));
 }
 
-void StandardOutputWriter::enqueue(const QByteArray &bytes) {
+void StandardOutputWriter::enqueue(QByteArrayView bytes) {
+  bool wake = false;
   {
     const std::lock_guard lock(m_mutex);
     if (m_stopped) {
@@ -75,17 +89,31 @@ void StandardOutputWriter::enqueue(const QByteArray &bytes) {
       ++m_droppedTotal;
       return;
     }
+    // The thread sleeps until a first line comes, then until its batch is due.
+    const bool wasEmpty = m_pending.isEmpty();
     takeDroppedNotice();
-    m_pending.append(bytes);
+    appendGrowing(m_pending, bytes);
+    wake = wasEmpty || batchIsDue();
   }
-  m_wake.notify_one();
+  if (wake) {
+    m_wake.notify_one();
+  }
 }
 
 bool StandardOutputWriter::waitUntilWritten(std::chrono::milliseconds timeout) {
   std::unique_lock lock(m_mutex);
-  return m_drained.wait_for(lock, timeout, [this] {
+  ++m_drainWaiters;
+  m_wake.notify_one();
+  const bool drained = m_drained.wait_for(lock, timeout, [this] {
     return m_stopped || (m_pending.isEmpty() && m_inFlight == 0 && m_droppedSinceNotice == 0);
   });
+  --m_drainWaiters;
+  return drained;
+}
+
+// Called with the mutex held.
+bool StandardOutputWriter::batchIsDue() const {
+  return m_pending.size() >= batchBytes || m_drainWaiters > 0 || m_closing;
 }
 
 bool StandardOutputWriter::hasStopped() const {
@@ -108,22 +136,25 @@ void StandardOutputWriter::takeDroppedNotice() {
   if (m_droppedSinceNotice == 0) {
     return;
   }
-  m_pending.append(droppedNotice(m_droppedSinceNotice));
+  appendGrowing(m_pending, droppedNotice(m_droppedSinceNotice));
   m_droppedSinceNotice = 0;
 }
 
 void StandardOutputWriter::run() {
+  // Two buffers take turns, so neither grows again from nothing for each batch.
+  QByteArray bytes;
   std::unique_lock lock(m_mutex);
   for (;;) {
     m_wake.wait(lock, [this] { return !m_pending.isEmpty() || m_closing; });
     if (m_pending.isEmpty()) {
       return;
     }
-    QByteArray bytes;
+    m_wake.wait_for(lock, batchDelay, [this] { return batchIsDue(); });
     bytes.swap(m_pending);
     m_inFlight = bytes.size();
     lock.unlock();
     const bool written = writeAll(bytes);
+    bytes.resize(0);
     lock.lock();
     m_inFlight = 0;
     if (!written) {

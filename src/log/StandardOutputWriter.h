@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringView>
 #include <QtGlobal>
 #include <chrono>
@@ -17,6 +18,10 @@ public:
   // Bytes waiting to be written, the one being written included. A megabyte
   // holds seconds of the fastest converter output, yet stays small beside the log.
   static constexpr qsizetype defaultCapacity = 1024 * 1024;
+  // Lines are gathered for up to this long, or this many bytes, and written in
+  // one go: waking the thread for every line cost more than the rest of a flood.
+  static constexpr std::chrono::milliseconds batchDelay{5};
+  static constexpr qsizetype batchBytes = 64 * 1024;
 
   explicit StandardOutputWriter(int descriptor, qsizetype capacity = defaultCapacity);
   // Waits for the writer thread: the descriptor must drain or fail by then.
@@ -34,7 +39,8 @@ public:
 
   // Queues the line and a line feed; never waits for the reader.
   void writeLine(QStringView line);
-  // True once everything queued has been written or given up; false on timeout.
+  // Writes what is queued without waiting for the batch to fill. True once
+  // everything queued has been written or given up; false on timeout.
   bool waitUntilWritten(std::chrono::milliseconds timeout);
 
   bool hasStopped() const;
@@ -43,8 +49,9 @@ public:
   static QByteArray droppedNotice(qint64 count);
 
 private:
-  void enqueue(const QByteArray &bytes);
+  void enqueue(QByteArrayView bytes);
   void run();
+  bool batchIsDue() const;
   bool writeAll(const QByteArray &bytes) const;
   void takeDroppedNotice();
 
@@ -59,5 +66,7 @@ private:
   qint64 m_droppedTotal = 0;
   bool m_stopped = false;
   bool m_closing = false;
+  // Callers waiting for the queue to drain: no batching while there are any.
+  int m_drainWaiters = 0;
   std::thread m_thread;
 };

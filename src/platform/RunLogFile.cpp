@@ -1,6 +1,7 @@
 #include "platform/RunLogFile.h"
 
 #include "engine/ShellQuote.h"
+#include "log/ByteAppend.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,8 +104,8 @@ void RunLogFile::appendRecord(const QString &record) {
   // A bar that ends is its last redraw, which the record carries.
   m_bar.reset();
   m_barWritten = false;
-  m_pending += record.toUtf8();
-  m_pending += '\n';
+  appendGrowing(m_pending, record.toUtf8());
+  appendGrowing(m_pending, "\n");
   scheduleWrite();
 }
 
@@ -149,7 +150,9 @@ void RunLogFile::writeOut() {
     written = m_file.write(bar) == bar.size();
   }
   // A shorter redraw than the one in the file must not leave its tail behind.
-  written = written && m_file.flush() && m_file.resize(m_file.pos());
+  const qint64 end = m_file.pos();
+  written = written && m_file.flush() && (end >= m_fileEnd || m_file.resize(end));
+  m_fileEnd = end;
   m_barWritten = true;
   if (!written) {
     fail(m_file.errorString());

@@ -62,6 +62,8 @@ private:
   // Settled text not yet in the file, and the size of the settled part of the file.
   QByteArray m_pending;
   qint64 m_settledSize = 0;
+  // Where the file's content ends: a shorter write than this cuts the rest.
+  qint64 m_fileEnd = 0;
   // An open bar follows the settled part in the file, replaced by each redraw.
   std::optional<QString> m_bar;
   bool m_barWritten = true;
