@@ -24,6 +24,13 @@ Page {
     function scrollToEnd() { list.positionViewAtEnd() }
     function scrollBy(dy) { list.contentY = Math.max(list.originY, Math.min(list.contentY + dy, list.originY + list.contentHeight - list.height)) }
 
+    function measure(row, editor) {
+        if (editor)
+            return editor
+        measurer.width = row.width
+        measurer.text = row.text
+        return measurer
+    }
     // Pointer to (row, offset) in the rows on screen; below the last row is the
     // end of the log (the selection takes the row count as that).
     function rowAt(y) { const row = list.indexAt(list.contentX, list.contentY + y); return row >= 0 ? row : list.count }
@@ -128,31 +135,75 @@ Page {
             }
             Component.onCompleted: root.followEnd()
 
-            delegate: TextEdit {
+            // A row is plain text, laid out once; an editor that can paint a
+            // selection takes its place only while part of it is selected.
+            delegate: Item {
+                id: row
                 required property var model
                 readonly property point selectedRange: Qt.point(model.selectionStart, model.selectionEnd)
+                property alias text: plainText.text
+                property alias color: plainText.color
+                readonly property string selectedText: editor.item ? editor.item.selectedText : ""
 
-                // Moving the cursor paints the range without an edit (select() makes
-                // one, which announces a text change). The roles may run ahead of
-                // the text for a moment; the text change repaints.
-                function paintSelection() { cursorPosition = Math.min(selectedRange.x, length); moveCursorSelection(Math.min(selectedRange.y, length)) }
+                // Where a pointer falls in the row's text and back: asked of the
+                // row's editor, or of the view's measuring editor.
+                function positionAt(x, y) { return root.measure(row, editor.item).positionAt(x, y) }
+                function positionToRectangle(position) { return root.measure(row, editor.item).positionToRectangle(position) }
 
                 width: ListView.view.width - scrollBar.width
-                text: model.text
-                color: model.colour
-                font: rows.font
-                textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.Wrap
-                readOnly: true
-                selectByMouse: false
-                activeFocusOnPress: false
-                persistentSelection: true
-                selectionColor: root.palette.highlight
-                selectedTextColor: root.palette.highlightedText
-                // Setting the text drops the selection, though the range may be unchanged.
-                onTextChanged: paintSelection()
-                onSelectedRangeChanged: paintSelection()
+                implicitHeight: plainText.implicitHeight
+
+                Text {
+                    id: plainText
+                    width: parent.width
+                    visible: !editor.active
+                    text: row.model.text
+                    color: row.model.colour
+                    font: rows.font
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                }
+                Loader {
+                    id: editor
+                    width: parent.width
+                    active: row.selectedRange.x !== row.selectedRange.y
+                    sourceComponent: TextEdit {
+                        // Moving the cursor paints the range without an edit (select() makes
+                        // one, which announces a text change). The roles may run ahead of
+                        // the text for a moment; the text change repaints.
+                        function paintSelection() { cursorPosition = Math.min(row.selectedRange.x, length); moveCursorSelection(Math.min(row.selectedRange.y, length)) }
+
+                        text: row.text
+                        color: row.color
+                        font: rows.font
+                        textFormat: TextEdit.PlainText
+                        wrapMode: TextEdit.Wrap
+                        readOnly: true
+                        selectByMouse: false
+                        activeFocusOnPress: false
+                        persistentSelection: true
+                        selectionColor: root.palette.highlight
+                        selectedTextColor: root.palette.highlightedText
+                        Component.onCompleted: paintSelection()
+                        // Setting the text drops the selection, though the range may be unchanged.
+                        onTextChanged: paintSelection()
+                        Connections {
+                            target: row
+                            function onSelectedRangeChanged() { paintSelection() }
+                        }
+                    }
+                }
             }
+        }
+
+        // Lays out a plain row's text on demand, for the pointer's position in it.
+        TextEdit {
+            id: measurer
+            opacity: 0
+            enabled: false
+            font: rows.font
+            textFormat: TextEdit.PlainText
+            wrapMode: TextEdit.Wrap
         }
 
         MouseArea {
