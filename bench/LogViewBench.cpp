@@ -1,168 +1,164 @@
-// Follows a long conversion log in the real log view: LogView offscreen with the
-// software renderer, fed through the shared Logger a few lines per event-loop
-// turn, the next turn starting once a frame has been drawn. Prints the cost per line
-// early and late in the log and the longest gap between two frames.
+// Follows a converter flood in the real log view: the C flood producer, standing
+// in as the bundle's converter, prints N lines shaped like a conversion through a
+// real ConverterProcess into the shared Logger while LogView shows them in a
+// window drawn the way the application draws it. Measures the time from the
+// launch to the first frame that shows the whole log, and the longest gap
+// between two frames meanwhile. The floor is the same producer drained by a bare
+// QProcess that discards every byte.
+#include "engine/ConverterCommand.h"
+#include "engine/ConverterProcess.h"
+#include "engine/ExternalTools.h"
 #include "log/Logger.h"
+#include "platform/SceneGraphChoice.h"
 
+#include <QAbstractItemModel>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
-#include <QTimer>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(BrevantoPlugin)
 Q_IMPORT_QML_PLUGIN(Brevanto_BackendPlugin)
 
 namespace {
 
-constexpr int totalLines = 100'000;
-constexpr int linesPerTurn = 10;
-constexpr int sampleLines = 1'000;
+const QList<int> lineCounts{100'000, 1'000'000};
+// Beyond these the run is reported as missing its target.
+constexpr double ratioTarget = 3.0;
+constexpr double frameGapTargetMs = 33.0;
 
-double milliseconds(qint64 nanoseconds) {
-  return double(nanoseconds) / 1e6;
+[[noreturn]] void fail(const QString &message) {
+  std::fprintf(stderr, "bench_log_view: %s\n", qPrintable(message));
+  std::exit(1);
+}
+
+// A model conversion with every step marker the flood can carry.
+ModelChoices floodChoices(const QString &outputFolder) {
+  ModelChoices choices;
+  choices.outputLocation = QUrl::fromLocalFile(outputFolder);
+  choices.huggingfaceIdentifier = QStringLiteral("bench/flood");
+  choices.convertUnet = true;
+  choices.convertTextEncoder = true;
+  choices.convertVaeEncoder = true;
+  choices.convertVaeDecoder = true;
+  choices.compression = Compression::quantizied6bit;
+  return choices;
+}
+
+struct ViewRun {
+  double seconds = 0;
+  double longestGapMs = 0;
+  int frames = 0;
+};
+
+// From the launch until a frame has been drawn after the run finished and the
+// rows caught up with the logger.
+ViewRun timeViewRun(QQuickView &view, const ModelChoices &choices) {
+  Logger::shared().clear();
+  const auto *rows = view.rootObject()->property("rows").value<QAbstractItemModel *>();
+  const Logger &logger = Logger::shared();
+  const auto caughtUp = [&] {
+    return rows->rowCount() == logger.pieceCount() + (logger.droppedPieceCount() > 0 ? 1 : 0);
+  };
+  const std::unique_ptr<ConverterProcess> run = ConverterProcess::forModel(choices);
+  QEventLoop loop;
+  QElapsedTimer clock;
+  qint64 lastFrame = -1;
+  ViewRun result;
+  bool finished = false;
+  bool shownAll = false;
+  const QMetaObject::Connection frames =
+      QObject::connect(&view, &QQuickWindow::frameSwapped, &loop, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (lastFrame >= 0) {
+          result.longestGapMs = std::max(result.longestGapMs, double(now - lastFrame) / 1e6);
+        }
+        lastFrame = now;
+        ++result.frames;
+        // The frame after the one during which the rows caught up shows them.
+        if (shownAll) {
+          result.seconds = double(now) / 1e9;
+          loop.quit();
+        } else if (finished && caughtUp()) {
+          shownAll = true;
+          view.update();
+        }
+      });
+  QObject::connect(run.get(), &ConverterProcess::finished, &loop, [&] {
+    finished = true;
+    view.update();
+  });
+  clock.start();
+  run->start();
+  loop.exec();
+  QObject::disconnect(frames);
+  if (run->currentStep() != ConverterProcess::Step::done) {
+    fail(QStringLiteral("the run did not reach its end marker"));
+  }
+  return result;
+}
+
+double timeFloorRun(const QString &program, const QStringList &arguments) {
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(arguments);
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.setStandardInputFile(QProcess::nullDevice());
+  QEventLoop loop;
+  QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+  QObject::connect(&process, &QProcess::readyReadStandardOutput, &process,
+                   [&] { process.readAllStandardOutput(); });
+  QElapsedTimer clock;
+  clock.start();
+  process.start();
+  loop.exec();
+  process.readAllStandardOutput();
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    fail(QStringLiteral("the floor's producer failed"));
+  }
+  return double(clock.nsecsElapsed()) / 1e9;
 }
 
 } // namespace
 
-class LogViewBench : public QObject {
-public:
-  LogViewBench(QQuickView &view, Logger &logger) : m_view(view), m_logger(logger) {
-    m_turnCosts.reserve(totalLines / linesPerTurn);
-    m_appendCosts.reserve(totalLines / linesPerTurn);
-    connect(&m_view, &QQuickWindow::frameSwapped, this, &LogViewBench::frameDrawn);
-  }
-
-  void start() {
-    m_clock.start();
-    scheduleTurn();
-  }
-
-private:
-  // Like the converter's output: each record followed by three progress updates.
-  void logLine(int line) {
-    const int record = line / 4;
-    const int update = line % 4;
-    if (update == 0) {
-      m_logger.log(QStringLiteral("INFO:__main__:Converting block %1 of the unet").arg(record));
-      return;
-    }
-    const int done = update * 26;
-    m_logger.append(
-        QStringLiteral("Running MIL default pipeline: %1%|%2| %3/79 [00:01<00:02, 30.1 passes/s]")
-            .arg(done * 100 / 79, 3)
-            .arg(QString(update * 3, QChar(0x2588)), -10)
-            .arg(done),
-        LogLevel::progress);
-  }
-
-  void scheduleTurn() { QTimer::singleShot(0, this, &LogViewBench::turn); }
-
-  // A turn's cost runs until the next turn starts, so it holds every frame and
-  // deferred reaction the turn's lines caused.
-  void turn() {
-    const qint64 now = m_clock.nsecsElapsed();
-    if (m_nextLine > 0) {
-      m_turnCosts.append(now - m_turnStart);
-    }
-    m_turnStart = now;
-    for (int i = 0; i < linesPerTurn && m_nextLine < totalLines; ++i) {
-      logLine(m_nextLine++);
-    }
-    m_appendCosts.append(m_clock.nsecsElapsed() - m_turnStart);
-    m_waitingForFrame = true;
-    m_view.update();
-  }
-
-  void frameDrawn() {
-    const qint64 now = m_clock.nsecsElapsed();
-    if (m_lastFrame >= 0) {
-      m_longestFrameGap = std::max(m_longestFrameGap, now - m_lastFrame);
-    }
-    m_lastFrame = now;
-    ++m_frames;
-    if (!m_waitingForFrame) {
-      return;
-    }
-    m_waitingForFrame = false;
-    if (m_nextLine < totalLines) {
-      scheduleTurn();
-    } else {
-      m_turnCosts.append(now - m_turnStart);
-      report();
-      QCoreApplication::quit();
-    }
-  }
-
-  // Mean time per line over `lines` lines starting at line `first`.
-  static double perLine(const QList<qint64> &turnCosts, int first, int lines) {
-    qint64 sum = 0;
-    for (int turn = first / linesPerTurn; turn < (first + lines) / linesPerTurn; ++turn) {
-      sum += turnCosts.at(turn);
-    }
-    return milliseconds(sum) / lines;
-  }
-
-  static void printSample(const QList<qint64> &turnCosts, int first) {
-    const QString lines = QStringLiteral("lines %1-%2:").arg(first + 1).arg(first + sampleLines);
-    std::printf("  %-22s %.4f ms\n", qPrintable(lines), perLine(turnCosts, first, sampleLines));
-  }
-
-  void report() const {
-    const int last = totalLines - sampleLines;
-    const double ratio =
-        perLine(m_turnCosts, last, sampleLines) / perLine(m_turnCosts, 0, sampleLines);
-    std::printf("Lines logged: %d (a record and three progress updates each time), "
-                "%d per event-loop turn, view %dx%d\n",
-                totalLines, linesPerTurn, m_view.width(), m_view.height());
-    std::printf("Rows in the log at the end: %lld\n",
-                static_cast<long long>(m_logger.pieceCount()));
-    std::printf("Per line, from appending to the frame drawn after it:\n");
-    printSample(m_turnCosts, 0);
-    printSample(m_turnCosts, sampleLines);
-    printSample(m_turnCosts, last);
-    std::printf("  %-22s %.2f (target at most 1.5)\n", "ratio last/first:", ratio);
-    std::printf("Per line, appending alone (logger, model, view bookkeeping):\n");
-    printSample(m_appendCosts, 0);
-    printSample(m_appendCosts, last);
-    std::printf("Frames drawn: %d; longest gap between two frames: %.2f ms "
-                "(target at most 50 ms)\n",
-                m_frames, milliseconds(m_longestFrameGap));
-    std::printf("Total: %.2f s\n", milliseconds(m_clock.nsecsElapsed()) / 1000.0);
-    std::fflush(stdout);
-  }
-
-  QQuickView &m_view;
-  Logger &m_logger;
-  QElapsedTimer m_clock;
-  QList<qint64> m_turnCosts;
-  QList<qint64> m_appendCosts;
-  int m_nextLine = 0;
-  qint64 m_turnStart = 0;
-  bool m_waitingForFrame = false;
-  qint64 m_lastFrame = -1;
-  qint64 m_longestFrameGap = 0;
-  int m_frames = 0;
-};
-
 int main(int argc, char *argv[]) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  // Frames follow each turn at once instead of after the platform's default
-  // idle delay, so the time per line is the work the line causes.
-  if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) {
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
-  }
-  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   QGuiApplication app(argc, argv);
+  SceneGraphChoice::useSoftwareRendererWithoutGpu();
   QQuickStyle::setStyle(QStringLiteral("Fusion"));
 
-  Logger &logger = Logger::shared();
-  logger.setEchoToStandardOutput(false);
+  const QString producer =
+      QCoreApplication::applicationDirPath() + QStringLiteral("/bench_flood_producer");
+  QTemporaryDir bundle;
+  const QString converter = QDir(bundle.path()).filePath(QStringLiteral("BrevantoTools"));
+  if (!QFileInfo(producer).isExecutable() || !QFile::link(producer, converter)) {
+    fail(QStringLiteral("no flood producer at ") + producer);
+  }
+  ExternalTools::setBundleDirectoryForTesting(bundle.path());
+
+  // The report keeps the real standard output; the logger's copy goes to
+  // /dev/null, as for a GUI without a terminal.
+  FILE *report = fdopen(::dup(STDOUT_FILENO), "w");
+  const int devNull = ::open("/dev/null", O_WRONLY);
+  if (!report || devNull < 0) {
+    fail(QStringLiteral("cannot redirect standard output"));
+  }
+  std::fflush(stdout);
+  ::dup2(devNull, STDOUT_FILENO);
+  ::close(devNull);
 
   QQuickView view;
   view.engine()->addImportPath(QStringLiteral("qrc:/"));
@@ -175,11 +171,38 @@ int main(int argc, char *argv[]) {
     }
     return 1;
   }
-
-  LogViewBench bench(view, logger);
-  QObject::connect(
-      &view, &QQuickWindow::frameSwapped, &bench, [&bench] { bench.start(); },
-      Qt::SingleShotConnection);
   view.show();
-  return QGuiApplication::exec();
+
+  QTemporaryDir output;
+  const ModelChoices choices = floodChoices(output.path());
+  std::fprintf(report,
+               "C producer's flood of a model conversion through ConverterProcess into the "
+               "Log panel (%dx%d, %s renderer); floor: the producer drained by a bare reader; "
+               "machine: %d cores\n",
+               view.width(), view.height(),
+               qPrintable(view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software
+                              ? QStringLiteral("software")
+                              : QStringLiteral("OpenGL")),
+               QThread::idealThreadCount());
+  std::fprintf(report, "%9s %8s %8s %10s %8s %22s\n", "lines", "view s", "floor s", "view/floor",
+               "frames", "longest frame gap ms");
+  double worstRatio = 0;
+  double worstGap = 0;
+  for (int lines : lineCounts) {
+    qputenv("BREVANTO_STANDIN_FLOOD", QByteArray::number(lines));
+    const QStringList arguments = ConverterProcess::forModel(choices)->arguments();
+    const double floor = timeFloorRun(ExternalTools::converterPath(), arguments);
+    const ViewRun run = timeViewRun(view, choices);
+    worstRatio = std::max(worstRatio, run.seconds / floor);
+    worstGap = std::max(worstGap, run.longestGapMs);
+    std::fprintf(report, "%9d %8.2f %8.2f %10.2f %8d %22.1f\n", lines, run.seconds, floor,
+                 run.seconds / floor, run.frames, run.longestGapMs);
+    std::fflush(report);
+  }
+  std::fprintf(report, "view/floor, worst size: %.2f (target at most %.1f): %s\n", worstRatio,
+               ratioTarget, worstRatio <= ratioTarget ? "met" : "MISSED");
+  std::fprintf(report, "longest frame gap: %.1f ms (target at most %.0f ms): %s\n", worstGap,
+               frameGapTargetMs, worstGap <= frameGapTargetMs ? "met" : "MISSED");
+  std::fclose(report);
+  return 0;
 }
