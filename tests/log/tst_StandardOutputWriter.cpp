@@ -95,6 +95,23 @@ private slots:
     QCOMPARE(writer.droppedLineCount(), 0);
   }
 
+  // Lines are gathered into batches, yet a lone line still goes out by itself,
+  // with nobody waiting for it.
+  void aLoneLineGoesOutWithoutBeingWaitedFor() {
+    Pipe pipe;
+    QVERIFY(pipe.isOpen());
+    StandardOutputWriter writer(pipe.writer());
+
+    writer.writeLine(u"Starting python converter");
+
+    pollfd readable{pipe.reader(), POLLIN, 0};
+    QCOMPARE(::poll(&readable, 1, 5000), 1);
+    char buffer[64];
+    const ssize_t count = ::read(pipe.reader(), buffer, sizeof buffer);
+    QCOMPARE(QByteArray(buffer, int(std::max<ssize_t>(count, 0))),
+             QByteArray("Starting python converter\n"));
+  }
+
   // A reader that does not read: the caller goes on, lines beyond the bound are
   // dropped, and once the reader catches up a notice counts exactly what it missed.
   void readerThatNeverReadsCostsOnlyDroppedLines() {
