@@ -832,10 +832,6 @@ The compiler probe &quot;%1&quot; that comes with this application could not be 
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 converted</source>
         <translation type="unfinished"></translation>
     </message>
@@ -845,6 +841,10 @@ The compiler probe &quot;%1&quot; that comes with this application could not be 
     </message>
     <message>
         <source>Run log files cannot be written (%1); conversions go on without them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The conversion stopped after %1: the application quit</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -120,10 +120,13 @@ void RunReporter::runDestroyed(ConverterProcess *process) {
   if (run.logFile == nullptr) {
     return;
   }
+  // Whole sentences, not a kind glued to one: translations order words their own way.
+  const QString duration = durationText(run.clock.elapsed());
   run.logFile->close(
-      tr("%1 conversion stopped after %2: the application quit")
-          .arg(m_panels.contains(run.workflow) ? run.workflow->conversionKind() : tr("The"),
-               durationText(run.clock.elapsed())));
+      m_panels.contains(run.workflow)
+          ? tr("%1 conversion stopped after %2: the application quit")
+                .arg(run.workflow->conversionKind(), duration)
+          : tr("The conversion stopped after %1: the application quit").arg(duration));
   delete run.logFile;
 }
 
