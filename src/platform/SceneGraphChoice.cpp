@@ -1,10 +1,13 @@
 #include "platform/SceneGraphChoice.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <algorithm>
 
 void SceneGraphChoice::useSoftwareRendererWithoutGpu() {
   for (const char *choice :
@@ -13,7 +16,12 @@ void SceneGraphChoice::useSoftwareRendererWithoutGpu() {
       return;
     }
   }
-  if (isSoftwareRasterizer(openGLRenderer())) {
+#ifdef Q_OS_LINUX
+  const bool softwareOnly = !hasGraphicsDevice(QStringLiteral("/dev"));
+#else
+  const bool softwareOnly = false;
+#endif
+  if (softwareOnly || isSoftwareRasterizer(openGLRenderer())) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   }
 }
@@ -26,6 +34,20 @@ bool SceneGraphChoice::isSoftwareRasterizer(const QString &openGLRenderer) {
     }
   }
   return false;
+}
+
+bool SceneGraphChoice::hasGraphicsDevice(const QString &deviceFolder) {
+  // DRM nodes (Mesa and most drivers), the NVIDIA driver's control node and the
+  // GPU of a Windows host under WSL; a node the user may not open does not count.
+  const QDir folder(deviceFolder);
+  QFileInfoList nodes = QDir(folder.filePath(QStringLiteral("dri")))
+                            .entryInfoList({QStringLiteral("card*"), QStringLiteral("renderD*")},
+                                           QDir::Files | QDir::System);
+  nodes << QFileInfo(folder.filePath(QStringLiteral("nvidiactl")))
+        << QFileInfo(folder.filePath(QStringLiteral("dxg")));
+  return std::any_of(nodes.cbegin(), nodes.cend(), [](const QFileInfo &node) {
+    return node.exists() && node.isReadable() && node.isWritable();
+  });
 }
 
 QString SceneGraphChoice::openGLRenderer() {

@@ -12,6 +12,10 @@ public:
   // rasterizer, unless the user chose a renderer through the environment.
   static void useSoftwareRendererWithoutGpu();
   static bool isSoftwareRasterizer(const QString &openGLRenderer);
+  // Whether `deviceFolder` (/dev) holds a node a GPU driver draws through. Without
+  // one, OpenGL can only be a software rasterizer, which spares asking it: loading
+  // the OpenGL driver to read its name costs more than the window's first frame.
+  static bool hasGraphicsDevice(const QString &deviceFolder);
   // The renderer string of this display's OpenGL; empty when there is none.
   static QString openGLRenderer();
 };

@@ -1,5 +1,8 @@
 #include "platform/SceneGraphChoice.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 class SceneGraphChoiceTest : public QObject {
@@ -22,6 +25,31 @@ private slots:
     QFETCH(QString, renderer);
     QFETCH(bool, software);
     QCOMPARE(SceneGraphChoice::isSoftwareRasterizer(renderer), software);
+  }
+
+  // Device nodes are stood in for by plain files in a folder laid out like /dev.
+  void findsGraphicsDevices_data() {
+    QTest::addColumn<QStringList>("nodes");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("none") << QStringList() << false;
+    QTest::newRow("only unrelated nodes")
+        << QStringList{"null", "dri/by-path", "nvidia-uvm"} << false;
+    QTest::newRow("DRM render node") << QStringList{"dri/renderD128"} << true;
+    QTest::newRow("DRM card only") << QStringList{"dri/card0"} << true;
+    QTest::newRow("NVIDIA without DRM") << QStringList{"nvidiactl", "nvidia0"} << true;
+    QTest::newRow("WSL") << QStringList{"dxg"} << true;
+  }
+
+  void findsGraphicsDevices() {
+    QFETCH(QStringList, nodes);
+    QFETCH(bool, found);
+    const QTemporaryDir devices;
+    QVERIFY(QDir(devices.path()).mkdir(QStringLiteral("dri")));
+    for (const QString &node : nodes) {
+      QFile file(devices.filePath(node));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(SceneGraphChoice::hasGraphicsDevice(devices.path()), found);
   }
 };
 
