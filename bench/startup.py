@@ -1,10 +1,16 @@
 #!/usr/bin/python3
-"""Start-up time and peak memory of the application against a minimal Qt Quick window.
+"""Start-up time and peak memory of the application against minimal Qt Quick windows.
 
-Each program is started RUNS times, the programs taking turns, on the current X display (run under xvfb-run);
-it quits after its first frame. Time is measured from just before the process is
-spawned to the moment its "first-frame" line is read; peak resident memory is the
-child's ru_maxrss reported by wait4. Medians are printed.
+Each program is started RUNS times, the programs taking turns, on the current X
+display (run under xvfb-run); it quits after its first frame. Time is measured
+from just before the process is spawned to the moment its "first-frame" line is
+read; peak resident memory is the child's ru_maxrss reported by wait4. Medians
+are printed.
+
+The floors draw with the renderer the application chose on this display (each
+program names its renderer on the first-frame line): without a GPU the
+application picks Qt Quick's software renderer, and a floor drawing through
+emulated OpenGL instead would load a driver the application never loads.
 """
 import argparse
 import os
@@ -13,30 +19,39 @@ import subprocess
 import tempfile
 import time
 
+# How a floor is told to use a renderer the application named.
+RENDERER_ENVIRONMENT = {
+    "software": {"QT_QUICK_BACKEND": "software"},
+    "opengl": {"QSG_RHI_BACKEND": "opengl"},
+    "vulkan": {"QSG_RHI_BACKEND": "vulkan"},
+}
+
 
 def measure(command, env):
+    """Returns the first frame's time (ms), the peak resident memory (MiB) and the renderer."""
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                stdin=subprocess.DEVNULL, env=env)
     first_frame = None
+    renderer = None
     for line in process.stdout:
-        if line.strip() == b"first-frame":
+        words = line.split()
+        if words and words[0] == b"first-frame":
             first_frame = time.perf_counter() - start
+            renderer = words[1].decode() if len(words) > 1 else "unknown"
     _, status, usage = os.wait4(process.pid, 0)
     if first_frame is None or status != 0:
         raise RuntimeError(f"{command[0]} exited with status {status} before its first frame")
-    return first_frame * 1000.0, usage.ru_maxrss / 1024.0
+    return first_frame * 1000.0, usage.ru_maxrss / 1024.0, renderer
 
 
-def median_runs(commands, env, runs):
+def median_runs(programs, runs):
     """Runs the programs in turn, round after round, so drifting machine load
     weighs on each of them alike; returns the median time and memory of each."""
-    for command in commands.values():
-        measure(command, env)  # warm the file cache; not counted
-    samples = {name: [] for name in commands}
+    samples = {name: [] for name in programs}
     for _ in range(runs):
-        for name, command in commands.items():
-            samples[name].append(measure(command, env))
+        for name, (command, env) in programs.items():
+            samples[name].append(measure(command, env)[:2])
     return {name: (statistics.median(s[0] for s in runs_of),
                    statistics.median(s[1] for s in runs_of))
             for name, runs_of in samples.items()}
@@ -53,13 +68,28 @@ def main():
         app = [os.path.join(args.build, "bundle", "brevanto-model-converter"),
                "--quit-after-first-frame"]
         floor = [os.path.join(args.build, "bench", "bench_minimal_window")]
-        results = median_runs({
-            "application": app,
-            "floor: Qt Quick Controls window": floor,
-            "floor: plain Qt Quick window": floor + ["--plain"],
-        }, env, args.runs)
+        # The first run of each warms the file cache and is not counted; the
+        # application's names the renderer the floors are given.
+        renderer = measure(app, env)[2]
+        if renderer not in RENDERER_ENVIRONMENT:
+            raise RuntimeError(f"no way to give the floors the application's renderer {renderer}")
+        floor_env = dict(env, **RENDERER_ENVIRONMENT[renderer])
+        programs = {
+            "application": (app, env),
+            "floor: Qt Quick Controls window": (floor, floor_env),
+            "floor: plain Qt Quick window": (floor + ["--plain"], floor_env),
+        }
+        for name, (command, program_env) in list(programs.items())[1:]:
+            floor_renderer = measure(command, program_env)[2]
+            if floor_renderer != renderer:
+                raise RuntimeError(f"{name} drew with {floor_renderer}, not {renderer}")
+        load_before = os.getloadavg()[0]
+        results = median_runs(programs, args.runs)
+        load_after = os.getloadavg()[0]
 
-    print(f"Start-up, median of {args.runs} runs, {os.cpu_count()} cores")
+    print(f"Start-up, median of {args.runs} runs, {os.cpu_count()} cores, load average "
+          f"{load_before:.1f} before and {load_after:.1f} after; every program draws with "
+          f"the {renderer} renderer, the application's choice on this display")
     print(f"{'program':36} {'first frame (ms)':>17} {'peak RSS (MiB)':>15}")
     for name, (ms, mib) in results.items():
         print(f"{name:36} {ms:17.1f} {mib:15.1f}")
