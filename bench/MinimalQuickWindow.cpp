@@ -5,13 +5,13 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 
 int main(int argc, char *argv[]) {
   QGuiApplication app(argc, argv);
   const bool plainWindow = app.arguments().contains(QStringLiteral("--plain"));
   QQuickStyle::setStyle(QStringLiteral("Fusion"));
   QQmlApplicationEngine engine;
-  quitAfterFirstFrame(engine);
   const QByteArray controlsWindow = R"(
     import QtQuick
     import QtQuick.Controls
@@ -22,5 +22,10 @@ int main(int argc, char *argv[]) {
     Window { width: 1060; height: 720; visible: true; title: "Floor"
         Text { anchors.centerIn: parent; text: "Hello" } })";
   engine.loadData(plainWindow ? quickWindow : controlsWindow);
+  auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+  if (!window) {
+    return 1;
+  }
+  quitAfterFirstFrame(window);
   return QGuiApplication::exec();
 }

@@ -2,13 +2,12 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <cstdio>
 
-// Start-up measurement only: print "first-frame <renderer>" once the engine's
-// window has drawn its first frame, then quit. The application and the
+// Start-up measurement only: print "first-frame <renderer>" once the window has
+// drawn its first frame, then quit. The application and the
 // benchmark's floor window share it, so both are measured at the same moment,
 // and the benchmark can give the floor the renderer the application chose.
 //
@@ -33,21 +32,14 @@ inline const char *graphicsApiName(QSGRendererInterface::GraphicsApi api) {
   }
 }
 
-inline void quitAfterFirstFrame(QQmlApplicationEngine &engine) {
+inline void quitAfterFirstFrame(QQuickWindow *window) {
   QObject::connect(
-      &engine, &QQmlApplicationEngine::objectCreated, &engine, [](QObject *root, const QUrl &) {
-        auto *window = qobject_cast<QQuickWindow *>(root);
-        if (!window) {
-          return;
-        }
-        QObject::connect(
-            window, &QQuickWindow::frameSwapped, window,
-            [window] {
-              std::printf("first-frame %s\n",
-                          graphicsApiName(window->rendererInterface()->graphicsApi()));
-              std::fflush(stdout);
-              QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-            },
-            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
-      });
+      window, &QQuickWindow::frameSwapped, window,
+      [window] {
+        std::printf("first-frame %s\n",
+                    graphicsApiName(window->rendererInterface()->graphicsApi()));
+        std::fflush(stdout);
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+      },
+      static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
 }

@@ -8,9 +8,12 @@
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(BrevantoPlugin)
 Q_IMPORT_QML_PLUGIN(Brevanto_BackendPlugin)
@@ -37,6 +40,27 @@ void quitOnTerminationSignals(const TerminationSignals &termination) {
                                              TerminationSignals::name(signalNumber));
     QCoreApplication::exit(0);
   });
+}
+
+// The window is created by a plain engine. An application engine would pass
+// every QML file and image it loads through a file selector, which looks for
+// "+selector" variants of each in the resources: about a twelfth of the work
+// before the first frame, for variants the application does not have.
+std::unique_ptr<QQuickWindow> createWindow(QQmlEngine &engine, const QUrl &url) {
+  QObject::connect(&engine, &QQmlEngine::quit, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  QObject::connect(&engine, &QQmlEngine::exit, qApp, &QCoreApplication::exit, Qt::QueuedConnection);
+  QQmlComponent component(&engine, url);
+  std::unique_ptr<QObject> root(component.create());
+  if (!root) {
+    for (const QQmlError &error : component.errors()) {
+      qWarning().noquote() << error.toString();
+    }
+    return nullptr;
+  }
+  std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(root.release()));
+  // Asynchronous loaders and incubators progress between the window's frames.
+  engine.setIncubationController(window->incubationController());
+  return window;
 }
 
 } // namespace
@@ -75,18 +99,19 @@ int main(int argc, char *argv[]) {
   parser.process(app);
   SceneGraphChoice::useSoftwareRendererWithoutGpu();
 
-  QQmlApplicationEngine engine;
+  QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/"));
-  QObject::connect(
-      &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+  const std::unique_ptr<QQuickWindow> window =
+      createWindow(engine, QUrl(QStringLiteral("qrc:/Brevanto/Main.qml")));
+  if (!window) {
+    return 1;
+  }
   if (parser.isSet(quitAfterFirstFrameOption)) {
-    quitAfterFirstFrame(engine);
+    quitAfterFirstFrame(window.get());
   }
   if (parser.isSet(reportFrameStampsOption)) {
-    reportFrameStamps(engine);
+    reportFrameStamps(window.get());
   }
-  engine.load(QUrl(QStringLiteral("qrc:/Brevanto/Main.qml")));
   const int status = QGuiApplication::exec();
   // The last lines should reach a reader that keeps up, but one that does not
   // must not hold the exit.
