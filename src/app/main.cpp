@@ -50,16 +50,20 @@ std::unique_ptr<QQuickWindow> createWindow(QQmlEngine &engine, const QUrl &url) 
   QObject::connect(&engine, &QQmlEngine::quit, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
   QObject::connect(&engine, &QQmlEngine::exit, qApp, &QCoreApplication::exit, Qt::QueuedConnection);
   QQmlComponent component(&engine, url);
-  std::unique_ptr<QObject> root(component.create());
-  if (!root) {
+  std::unique_ptr<QQuickWindow> window(
+      qobject_cast<QQuickWindow *>(component.beginCreate(engine.rootContext())));
+  if (window) {
+    // Asynchronous loaders build their content in slices between the window's
+    // frames; they start as the window's content completes.
+    engine.setIncubationController(window->incubationController());
+    component.completeCreate();
+  }
+  if (!window || component.isError()) {
     for (const QQmlError &error : component.errors()) {
       qWarning().noquote() << error.toString();
     }
     return nullptr;
   }
-  std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(root.release()));
-  // Asynchronous loaders and incubators progress between the window's frames.
-  engine.setIncubationController(window->incubationController());
   return window;
 }
 

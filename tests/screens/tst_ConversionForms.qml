@@ -72,10 +72,10 @@ Item {
             return harness
         }
 
+        // The model form's lower sections arrive a moment after the form.
         function child(parent, name) {
-            const found = findChild(parent, name)
-            verify(found, "no item named " + name)
-            return found
+            tryVerify(() => findChild(parent, name), 5000, "no item named " + name)
+            return findChild(parent, name)
         }
 
         function click(button) {

@@ -78,6 +78,9 @@ Item {
             const page = findChild(harness.screen, formName)
             verify(page, "no form " + formName)
             const flickable = page.contentItem
+            const lowerSections = findChild(page, "lowerSections")
+            if (lowerSections)
+                tryVerify(() => lowerSections.status === Loader.Ready)
             tryVerify(() => !isPolishScheduled(findChild(page, "formColumn")))
             wait(50)
             const items = checkedItems(findChild(page, "formColumn"), [])
