@@ -4,8 +4,10 @@
 Each program is started RUNS times, the programs taking turns, on the current X
 display (run under xvfb-run); it quits after its first frame. Time is measured
 from just before the process is spawned to the moment its "first-frame" line is
-read; peak resident memory is the child's ru_maxrss reported by wait4. Medians
-are printed.
+read; peak resident memory is the child's ru_maxrss reported by wait4, and its
+processor time (user and system, up to its exit) comes from the same report:
+on a loaded machine it moves less than the time to the first frame. Medians are
+printed.
 
 The floors draw with the renderer the application chose on this display (each
 program names its renderer on the first-frame line): without a GPU the
@@ -28,7 +30,8 @@ RENDERER_ENVIRONMENT = {
 
 
 def measure(command, env):
-    """Returns the first frame's time (ms), the peak resident memory (MiB) and the renderer."""
+    """Returns the first frame's time (ms), the peak resident memory (MiB), the
+    renderer and the processor time (ms)."""
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                stdin=subprocess.DEVNULL, env=env)
@@ -42,18 +45,20 @@ def measure(command, env):
     _, status, usage = os.wait4(process.pid, 0)
     if first_frame is None or status != 0:
         raise RuntimeError(f"{command[0]} exited with status {status} before its first frame")
-    return first_frame * 1000.0, usage.ru_maxrss / 1024.0, renderer
+    processor = (usage.ru_utime + usage.ru_stime) * 1000.0
+    return first_frame * 1000.0, usage.ru_maxrss / 1024.0, renderer, processor
 
 
 def median_runs(programs, runs):
     """Runs the programs in turn, round after round, so drifting machine load
-    weighs on each of them alike; returns the median time and memory of each."""
+    weighs on each of them alike; returns the median time, memory and processor
+    time of each."""
     samples = {name: [] for name in programs}
     for _ in range(runs):
         for name, (command, env) in programs.items():
-            samples[name].append(measure(command, env)[:2])
-    return {name: (statistics.median(s[0] for s in runs_of),
-                   statistics.median(s[1] for s in runs_of))
+            first_frame, memory, _, processor = measure(command, env)
+            samples[name].append((first_frame, memory, processor))
+    return {name: tuple(statistics.median(sample[i] for sample in runs_of) for i in range(3))
             for name, runs_of in samples.items()}
 
 
@@ -90,13 +95,14 @@ def main():
     print(f"Start-up, median of {args.runs} runs, {os.cpu_count()} cores, load average "
           f"{load_before:.1f} before and {load_after:.1f} after; every program draws with "
           f"the {renderer} renderer, the application's choice on this display")
-    print(f"{'program':36} {'first frame (ms)':>17} {'peak RSS (MiB)':>15}")
-    for name, (ms, mib) in results.items():
-        print(f"{name:36} {ms:17.1f} {mib:15.1f}")
-    app_ms, app_mib = results["application"]
+    print(f"{'program':36} {'first frame (ms)':>17} {'peak RSS (MiB)':>15} {'CPU (ms)':>9}")
+    for name, (ms, mib, cpu) in results.items():
+        print(f"{name:36} {ms:17.1f} {mib:15.1f} {cpu:9.0f}")
+    app_ms, app_mib, app_cpu = results["application"]
     for name in list(results)[1:]:
-        ms, mib = results[name]
-        print(f"ratio application / {name[7:]}: time {app_ms / ms:.2f}, memory {app_mib / mib:.2f}")
+        ms, mib, cpu = results[name]
+        print(f"ratio application / {name[7:]}: time {app_ms / ms:.2f}, "
+              f"memory {app_mib / mib:.2f}, CPU {app_cpu / cpu:.2f}")
 
 
 if __name__ == "__main__":
