@@ -48,7 +48,7 @@ RowLayout {
         enabled: toolbar.workflow.isReady
         symbol: "terminal"
         toolTip: qsTr("Copy Command")
-        onClicked: { Desktop.copyText(toolbar.workflow.commandLine()); toolbar.copied = true; copiedReset.restart() }
+        onClicked: { Desktop.copyText(toolbar.workflow.commandLine()); toolbar.copied = true; copiedReset.start() }
 
         Popup {
             objectName: "commandCopiedPopup"
@@ -70,6 +70,7 @@ RowLayout {
         onClicked: toolbar.workflow.stop()
     }
 
+    // As the identifier's copy: a copy within the second does not extend it.
     Timer {
         id: copiedReset
         interval: 1000

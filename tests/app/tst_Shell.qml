@@ -77,8 +77,9 @@ TestCase {
         verify(!child(window, "updateButton").visible)
         child(window, "sidebar").showUpdateButton = true
         tryVerify(() => child(window, "updateButton").visible)
+        // The column lays the new button out on a later frame.
         if (PlatformWording.offersCompanionApp)
-            verify(child(window, "updateButton").y < child(window, "installCompanionButton").y)
+            tryVerify(() => child(window, "updateButton").y < child(window, "installCompanionButton").y)
     }
 
     function test_footButtonsOpenTheirPages() {

@@ -112,6 +112,18 @@ Item {
             mouseClick(child(screen, "startButton"))
             verify(workflow.process)
             const process = workflow.process
+            // Before the tool reports anything: a ring without a value, no second
+            // line. Its output is read by the event loop, which has not run since
+            // the click, so this is the state before any record.
+            compare(process.currentStep, process.steps[0])
+            verify(!process.hasProgress)
+            const rows = stepRows(screen)
+            compare(rows.length, 3)
+            compare(indicatorOf(rows[0]), "ring")
+            compare(child(rows[0], "stepProgress").progress, undefined)
+            verify(!child(rows[0], "stepProgressText").visible)
+            compare(indicatorOf(rows[1]), "outlined check")
+
             tryVerify(() => findChild(screen, "originSection") === null)
             compare(stepRows(screen).length, process.steps.length)
             compare(process.steps.length, 3)
@@ -119,28 +131,48 @@ Item {
             verify(!child(screen, "startButton").visible)
             verify(!child(screen, "destinationButton").visible)
 
-            // Before the tool reports anything: a ring without a value, no second line.
-            compare(process.currentStep, process.steps[0])
-            let rows = stepRows(screen)
-            compare(indicatorOf(rows[0]), "ring")
-            compare(child(rows[0], "stepProgress").progress, undefined)
-            verify(!child(rows[0], "stepProgressText").visible)
-            compare(indicatorOf(rows[1]), "outlined check")
-
-            // In the middle step with progress: one row of each kind.
-            tryVerify(() => process.currentStep === process.steps[1] && process.hasProgress, 5000)
-            rows = stepRows(screen)
-            compare(rows.map(indicatorOf), ["filled check", "ring", "outlined check"])
-            // The run announces progress at most once a frame.
-            tryVerify(() => child(rows[1], "stepProgress").progress === process.progressPercentage)
-            const progressLine = child(rows[1], "stepProgressText")
-            tryVerify(() => progressLine.visible)
-            tryVerify(() => progressLine.text === process.progressText)
+            // In the middle step with progress: one row of each kind. The view is
+            // read when the run announces progress, so however the converter's
+            // output is merged, the state is seen before the step is left.
+            let seen = null
+            const snapshot = () => {
+                if (seen !== null || process.currentStep !== process.steps[1] || !process.hasProgress)
+                    return
+                const rows = stepRows(screen)
+                const texts = name => rows.map(row => child(row, name))
+                seen = {
+                    indicators: rows.map(indicatorOf),
+                    ring: child(rows[1], "stepProgress").progress,
+                    percentage: process.progressPercentage,
+                    progressLinesShown: texts("stepProgressText").map(line => line.visible),
+                    progressLine: child(rows[1], "stepProgressText").text,
+                    progressText: process.progressText,
+                    title: child(rows[1], "stepTitle").text,
+                    times: texts("stepTime").map(label => label.text),
+                    firstStepDuration: process.stepDurationTexts[process.steps[0]],
+                    runTime: child(screen, "runElapsed").text,
+                }
+            }
+            process.currentProgressChanged.connect(snapshot)
+            snapshot()
+            tryVerify(() => seen !== null, 10000, "the middle step never showed progress")
+            process.currentProgressChanged.disconnect(snapshot)
+            compare(seen.indicators, ["filled check", "ring", "outlined check"])
+            compare(seen.ring, seen.percentage)
+            compare(seen.progressLinesShown, [false, true, false])
+            compare(seen.progressLine, seen.progressText)
             // "<step>.<eta>": the bar's label, a full stop, then what follows the bar.
-            verify(/^(Converting|Running) [^:]+\. \d+\/\d+ \[/.test(progressLine.text), progressLine.text)
-            verify(!child(rows[0], "stepProgressText").visible)
-            verify(!child(rows[2], "stepProgressText").visible)
-            compare(child(rows[1], "stepTitle").text, "Convert ControlNet")
+            verify(/^(Converting|Running) [^:]+\. \d+\/\d+ \[/.test(seen.progressLine), seen.progressLine)
+            compare(seen.title, "Convert ControlNet")
+            // Times: the finished step's duration, the current step's own time
+            // beside its estimate, nothing for the step to come, the run's total.
+            const compact = /^(\d+ s|\d+ min \d\d s|\d+ h \d\d min)$/
+            compare(seen.times[0], seen.firstStepDuration)
+            verify(compact.test(seen.times[0]), seen.times[0])
+            // The current step's time ticks each second, so only its form is fixed.
+            verify(compact.test(seen.times[1]), seen.times[1])
+            compare(seen.times[2], "")
+            verify(/^Elapsed (\d+ s|\d+ min \d\d s)$/.test(seen.runTime), seen.runTime)
 
             tryVerify(() => workflow.process === null, 20000)
             tryVerify(() => findChild(screen, "originSection") !== null)
@@ -303,6 +335,59 @@ Item {
             compare(args[args.indexOf("--output-w") + 1], "128")
             compare(workflow.customWidth, 128)
             workflow.stop()
+        }
+
+        function test_copyCommandFollowsTheStartButton_data() {
+            return [{ tag: "model", kind: "model" }, { tag: "ControlNet", kind: "controlNet" },
+                    { tag: "T2IAdapter", kind: "adapter" }]
+        }
+
+        // Copy Command copies what the start button would run, and only where
+        // the start button can run it.
+        function test_copyCommandFollowsTheStartButton(data) {
+            const harness = readyScreen(data.kind)
+            const workflow = harness.workflow
+            workflow.huggingfaceIdentifier = "owner/it's mine"
+            const copy = child(harness.screen, "copyCommandButton")
+            const start = child(harness.screen, "startButton")
+            const popup = child(harness.screen, "commandCopiedPopup")
+            verify(copy.enabled && start.enabled)
+            verify(!popup.visible)
+
+            Desktop.copyText("something else")
+            click(copy)
+            const copied = Desktop.pastedText()
+            compare(copied, workflow.commandLine())
+            verify(/BrevantoTools' |BrevantoTools /.test(copied), copied)
+            verify(copied.indexOf("'owner/it'\\''s mine'") >= 0, copied)
+            verify(popup.visible)
+            compare(popup.contentItem.text, "Copied!")
+            tryVerify(() => !popup.visible, 2000)
+
+            workflow.huggingfaceIdentifier = ""
+            verify(!start.enabled)
+            verify(!copy.enabled)
+            Desktop.copyText("unchanged")
+            mouseClick(copy)
+            compare(Desktop.pastedText(), "unchanged")
+            verify(!popup.visible)
+        }
+
+        // As starting does, copying first commits a number still being typed.
+        function test_copyCommandCommitsTheNumberBeingTyped() {
+            const harness = readyScreen("model")
+            const workflow = harness.workflow
+            workflow.computeUnits = Options.ComputeUnits.cpuAndGPU
+            workflow.outputSize = Options.OutputSize.custom
+            const widthField = child(child(harness.screen, "customWidthField"), "valueField")
+            mouseClick(widthField)
+            keySequence("ctrl+a")
+            keyClick(Qt.Key_5)
+            compare(workflow.customWidth, 5)
+
+            click(child(harness.screen, "copyCommandButton"))
+            verify(/ --output-w 128( |$)/.test(Desktop.pastedText()), Desktop.pastedText())
+            compare(workflow.customWidth, 128)
         }
 
         function test_revealSelectsConvertedFolder_data() {
