@@ -12,8 +12,14 @@
 #include <QQmlEngine>
 
 RunReporter::RunReporter(QObject *parent)
-    : QObject(parent), m_notifier(this), m_taskbar(this), m_logFolder(RunLogFile::defaultFolder()) {
-  connect(&m_notifier, &DesktopNotifier::activated, this, &RunReporter::raiseWindow);
+    : RunReporter(new DesktopNotifier, new TaskbarProgress, parent) {}
+
+RunReporter::RunReporter(DesktopNotifier *notifier, TaskbarProgress *taskbar, QObject *parent)
+    : QObject(parent), m_notifier(notifier), m_taskbar(taskbar),
+      m_logFolder(RunLogFile::defaultFolder()) {
+  m_notifier->setParent(this);
+  m_taskbar->setParent(this);
+  connect(m_notifier, &DesktopNotifier::activated, this, &RunReporter::raiseWindow);
 }
 
 RunReporter::~RunReporter() = default;
@@ -88,7 +94,7 @@ void RunReporter::runStarted(ConversionWorkflow *workflow, ConverterProcess *pro
   connect(process, &ConverterProcess::barRedrawn, logFile, &RunLogFile::showBar);
   connect(process, &ConverterProcess::finished, this, [this, process] { runFinished(process); });
   connect(process, &QObject::destroyed, this, [this, process] { runDestroyed(process); });
-  Run run{workflow, logFile, workflow->convertedModelLocation(), {}};
+  Run run{workflow, workflow->conversionKind(), logFile, workflow->convertedModelLocation(), {}};
   run.clock.start();
   m_runs.insert(process, run);
 }
@@ -99,7 +105,7 @@ void RunReporter::runFinished(ConverterProcess *process) {
     return;
   }
   const RunOutcome outcome = RunOutcome::of(*process);
-  const QString kind = run.workflow->conversionKind();
+  const QString &kind = run.kind;
   const ConverterProcess::Ending &ending = process->ending();
   const QString how = ending.signal != 0 ? tr("signal %1").arg(ending.signal)
                                          : tr("exit status %1").arg(ending.exitStatus);
@@ -109,7 +115,7 @@ void RunReporter::runFinished(ConverterProcess *process) {
   const Notice told = notice(kind, outcome, run.output);
   const bool windowActive = m_window && m_window->isActive();
   if (!told.summary.isEmpty() && !windowActive) {
-    m_notifier.notify(told.summary, told.body, m_panels.value(run.workflow));
+    m_notifier->notify(told.summary, told.body, m_panels.value(run.workflow));
   }
   showOverallProgress();
 }
@@ -120,13 +126,8 @@ void RunReporter::runDestroyed(ConverterProcess *process) {
   if (run.logFile == nullptr) {
     return;
   }
-  // Whole sentences, not a kind glued to one: translations order words their own way.
-  const QString duration = durationText(run.clock.elapsed());
-  run.logFile->close(
-      m_panels.contains(run.workflow)
-          ? tr("%1 conversion stopped after %2: the application quit")
-                .arg(run.workflow->conversionKind(), duration)
-          : tr("The conversion stopped after %1: the application quit").arg(duration));
+  run.logFile->close(tr("%1 conversion stopped after %2: the application quit")
+                         .arg(run.kind, durationText(run.clock.elapsed())));
   delete run.logFile;
 }
 
@@ -168,7 +169,7 @@ void RunReporter::showOverallProgress() {
       ++running;
     }
   }
-  m_taskbar.show(running > 0 ? std::optional<double>(sum / running) : std::nullopt);
+  m_taskbar->show(running > 0 ? std::optional<double>(sum / running) : std::nullopt);
 }
 
 // --- Where users reach them ------------------------------------------------

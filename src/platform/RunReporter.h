@@ -29,7 +29,10 @@ class RunReporter : public QObject {
   Q_PROPERTY(int runningCount READ runningCount NOTIFY runningCountChanged)
 
 public:
+  // Reports through the desktop's own notification and taskbar services.
   explicit RunReporter(QObject *parent = nullptr);
+  // Reports through the given services, which it takes over.
+  RunReporter(DesktopNotifier *notifier, TaskbarProgress *taskbar, QObject *parent = nullptr);
   ~RunReporter() override;
   static RunReporter &shared();
   static RunReporter *create(QQmlEngine *, QJSEngine *);
@@ -64,6 +67,8 @@ signals:
 private:
   struct Run {
     ConversionWorkflow *workflow = nullptr;
+    // Kept from the start: a workflow being destroyed can no longer say it.
+    QString kind;
     RunLogFile *logFile = nullptr;
     QUrl output;
     QElapsedTimer clock;
@@ -77,8 +82,8 @@ private:
   void showOverallProgress();
   void raiseWindow(const QString &panel);
 
-  DesktopNotifier m_notifier;
-  TaskbarProgress m_taskbar;
+  DesktopNotifier *m_notifier;
+  TaskbarProgress *m_taskbar;
   QString m_logFolder;
   QPointer<QWindow> m_window;
   QHash<ConversionWorkflow *, QString> m_panels;

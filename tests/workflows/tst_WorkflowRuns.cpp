@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -134,6 +135,51 @@ private slots:
     QCOMPARE(model.failureDetail(),
              QStringLiteral("BrevantoTools: error: unrecognized arguments: --chunk-unet"));
     QVERIFY(!Logger::shared().plainText().contains("unrecognized arguments"));
+  }
+
+  // Copy Command's text, run by a POSIX shell, gives the converter exactly the
+  // argv the start button gives it: both land in a recorder in its place.
+  void theCopiedCommandRunsWhatStartRuns() {
+    QTemporaryDir bundle;
+    QFile recorder(bundle.filePath("BrevantoTools"));
+    QVERIFY(recorder.open(QIODevice::WriteOnly));
+    recorder.write("#!/bin/sh\n"
+                   "for argument in \"$0\" \"$@\"; do printf '%s\\0' \"$argument\"; done"
+                   " >> \"$ARGV_RECORD\"\n"
+                   "printf '\\0' >> \"$ARGV_RECORD\"\n");
+    recorder.close();
+    QVERIFY(recorder.setPermissions(recorder.permissions() | QFile::ExeOwner));
+    ExternalTools::setBundleDirectoryForTesting(bundle.path());
+    ExternalTools::setXcrunPathForTesting(QDir(BREVANTO_TEST_BUNDLE_DIR).filePath("xcrun"));
+    const QString record = bundle.filePath("argv");
+    qputenv("ARGV_RECORD", QFile::encodeName(record));
+    const QString output = m_output->filePath("it's \"mine\" $HOME `id` \\ ; caf\u00e9");
+    QVERIFY(QDir().mkpath(output));
+    ConvertModelViewModel model;
+    prepare(model, "owner/it's");
+    model.setOutputLocation(file(output));
+
+    const QString copied = model.commandLine();
+    model.start();
+    QVERIFY2(model.process() != nullptr, qPrintable(model.error()));
+    const QStringList started =
+        QStringList{model.process()->program()} + model.process()->arguments();
+    QTRY_COMPARE_WITH_TIMEOUT(model.process(), nullptr, runTimeoutMs);
+    QProcess shell;
+    shell.start("/bin/sh", {"-c", copied});
+    QVERIFY(shell.waitForFinished());
+    QCOMPARE(shell.exitCode(), 0);
+    qunsetenv("ARGV_RECORD");
+
+    // Two runs, each a list of NUL-ended words closed by an empty word.
+    const QStringList words = readAll(record).split(QChar(0));
+    const qsizetype firstEnd = words.indexOf(QString());
+    QVERIFY(firstEnd > 0);
+    const QStringList launched = words.mid(0, firstEnd);
+    const QStringList pasted = words.mid(firstEnd + 1, words.size() - firstEnd - 3);
+    QCOMPARE(launched, started);
+    QVERIFY(launched.contains(output));
+    QCOMPARE(pasted, launched);
   }
 
   void aStoppedRunRaisesNothingAndSaysSoInTheLog() {
