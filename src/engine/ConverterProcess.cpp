@@ -4,6 +4,7 @@
 #include "engine/ConverterError.h"
 #include "engine/DurationText.h"
 #include "engine/ExternalTools.h"
+#include "engine/ProcessGroupGuard.h"
 #include "engine/SystemCapabilities.h"
 #include "log/Logger.h"
 #include "log/StandardOutputWriter.h"
@@ -139,6 +140,7 @@ ConverterProcess::~ConverterProcess() {
   // outlive the run.
   m_process->disconnect(this);
   signalProcessGroup(SIGKILL);
+  ProcessGroupGuard::shared().release(m_processGroup);
   if (isRunning()) {
     m_process->waitForFinished();
   }
@@ -160,6 +162,7 @@ void ConverterProcess::start() {
   }
   m_launched = true;
   m_processGroup = m_process->processId();
+  ProcessGroupGuard::shared().watch(m_processGroup);
   m_runTime.start();
   m_clock.start();
 }
@@ -195,6 +198,7 @@ void ConverterProcess::kill() {
 // after the tool ended, and forgotten once it is seen empty.
 void ConverterProcess::signalProcessGroup(int signalNumber) {
   if (m_processGroup > 0 && ::killpg(pid_t(m_processGroup), signalNumber) != 0 && errno == ESRCH) {
+    ProcessGroupGuard::shared().release(m_processGroup);
     m_processGroup = 0;
   }
 }

@@ -59,6 +59,7 @@ class PackageTest(unittest.TestCase):
         entries = {line.split()[5].removeprefix("./"): line for line in listing.splitlines()}
         expected = [
             f"{BUNDLE}/brevanto-model-converter", f"{BUNDLE}/BrevantoTools", f"{BUNDLE}/xcrun",
+            f"{BUNDLE}/brevanto-run-guard",
             "usr/bin/brevanto-model-converter",
             f"usr/share/applications/{APP_ID}.desktop",
             f"usr/share/metainfo/{APP_ID}.metainfo.xml",
@@ -70,7 +71,7 @@ class PackageTest(unittest.TestCase):
                       entries["usr/bin/brevanto-model-converter"])
 
     def test_installed_tree_is_complete(self):
-        for name in ["brevanto-model-converter", "BrevantoTools", "xcrun"]:
+        for name in ["brevanto-model-converter", "BrevantoTools", "xcrun", "brevanto-run-guard"]:
             mode = (self.root / BUNDLE / name).stat().st_mode
             self.assertTrue(mode & stat.S_IXOTH, name + " is not executable")
         self.assertTrue((self.root / "usr/bin/brevanto-model-converter").resolve().samefile(

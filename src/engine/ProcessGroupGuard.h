@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+// Ends the converters' process groups when the application dies without ending
+// them itself (SIGKILL, a crash): a small process of ours, brevanto-run-guard,
+// started beside the application, kills every group still named once the
+// application's end of their socket closes. Without the guard (a bundle that
+// lacks it), runs go on as before; only that protection is missing.
+class ProcessGroupGuard {
+public:
+  // The guard of this application process, started on the first watch().
+  static ProcessGroupGuard &shared();
+
+  ProcessGroupGuard() = default;
+  ~ProcessGroupGuard();
+  ProcessGroupGuard(const ProcessGroupGuard &) = delete;
+  ProcessGroupGuard &operator=(const ProcessGroupGuard &) = delete;
+
+  // A run's group is live until release(), called once the run has killed it.
+  void watch(qint64 group);
+  void release(qint64 group);
+
+  // The guard's program: brevanto-run-guard in the bundle.
+  static QString programPath();
+
+private:
+  bool ensureStarted();
+  bool send(const QByteArray &line);
+
+  int m_socket = -1;
+  QSet<qint64> m_groups;
+};
