@@ -1,10 +1,15 @@
 """Termination signals to the real application during a quiet run, and the stop
-shortcut: neither the converter nor the helper it started is left behind."""
+shortcut: neither the converter nor the helper it started is left behind, and
+the run's log file keeps every record read before the end."""
 import os
+import re
 import signal
+import subprocess
+import time
 import unittest
 
-from appdriver import AppSession, converters_of, listed_pids, run_tests, running, wait_until
+from appdriver import (AppSession, converter_pids, converters_of, listed_pids, run_tests, running,
+                       wait_until)
 
 BUNDLE = None
 # After its first records the converter prints nothing for a minute.
@@ -52,12 +57,44 @@ class SignalTest(unittest.TestCase):
                 self.assertIn("Quitting on " + signal_number.name, app.stdout)
                 self.assert_gone([converter, helper], "the converter or its helper")
 
-    def test_sigkill_to_the_application_ends_the_converter(self):
+    def test_sigkill_to_the_application_ends_the_tree_and_loses_no_record(self):
         with self.session() as app:
-            _, converter, _ = self.start_quiet_run(app)
+            _, converter, helper = self.start_quiet_run(app)
+            started = wait_until(lambda: re.search(r"^Converting (\w+)$", app.stdout, re.M), 20)
+            self.assertTrue(started, app.stdout[-2000:])
+            # The run's log file is flushed at least once a second.
+            time.sleep(1.5)
             app.process.kill()
             app.process.wait(15)
-            self.assert_gone([converter], "the converter")
+            self.assert_gone([converter, helper], "the converter or its helper")
+            self.assertEqual(converter_pids(BUNDLE), [])
+            logs = app.log_files()
+            self.assertEqual(len(logs), 1, logs)
+            text = logs[0].read_text(encoding="utf-8")
+            for record in ("WARNING:__main__:This is a stand-in converter",
+                           "INFO:__main__:Initializing pipeline owner/model",
+                           "INFO:__main__:Compute unit ",
+                           "INFO:__main__:Converting " + started.group(1) + "\n"):
+                self.assertIn(record, text)
+
+    def test_losing_the_display_ends_the_application_and_its_tree(self):
+        server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24",
+                                   "-nolisten", "tcp"], stdout=subprocess.PIPE)
+        self.addCleanup(lambda: (server.kill(), server.wait()))
+        number = server.stdout.readline().decode().strip()
+        self.assertTrue(number.isdigit(), "Xvfb gave no display number")
+        shared_display = os.environ["DISPLAY"]
+        self.addCleanup(lambda: os.environ.__setitem__("DISPLAY", shared_display))
+        os.environ["DISPLAY"] = ":" + number
+        with self.session() as app:
+            _, converter, helper = self.start_quiet_run(app)
+            server.kill()
+            server.wait()
+            self.assertTrue(wait_until(lambda: app.process.poll() is not None, 15),
+                            "the application outlived its display")
+            # Ended, not crashed on the way out.
+            self.assertEqual(app.process.returncode, 1, app.stdout[-2000:])
+            self.assert_gone([converter, helper], "the converter or its helper")
 
     def test_stop_shortcut_ends_the_tree(self):
         with self.session() as app:
