@@ -13,7 +13,12 @@ namespace {
 #ifdef MSG_NOSIGNAL
 constexpr int noPipeSignal = MSG_NOSIGNAL;
 #else
-constexpr int noPipeSignal = 0; // the application ignores SIGPIPE
+constexpr int noPipeSignal = 0;      // macOS: the application ignores SIGPIPE
+#endif
+#ifdef SOCK_CLOEXEC
+constexpr int socketCloseOnExec = SOCK_CLOEXEC;
+#else
+constexpr int socketCloseOnExec = 0; // macOS: marked right after, before any process starts
 #endif
 } // namespace
 
@@ -53,11 +58,12 @@ void ProcessGroupGuard::release(qint64 group) {
 
 bool ProcessGroupGuard::ensureStarted() {
   int ends[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | socketCloseOnExec, 0, ends) != 0) {
     return false;
   }
   // Only the guard's end is inherited; ours stays out of every child, so its
   // closing can only mean this process has ended.
+  ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
   ::fcntl(ends[1], F_SETFD, 0);
   const bool started = QProcess::startDetached(programPath(), {QString::number(ends[1])});
   ::close(ends[1]);
