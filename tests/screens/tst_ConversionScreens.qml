@@ -132,31 +132,38 @@ Item {
             verify(!child(screen, "destinationButton").visible)
 
             // In the middle step with progress: one row of each kind. The view is
-            // read when the run announces progress, so however the converter's
-            // output is merged, the state is seen before the step is left.
+            // read once the bindings have followed an announcement of the run
+            // (its getters may already be ahead), however the output was merged.
             let seen = null
+            let announced = null
             const snapshot = () => {
-                if (seen !== null || process.currentStep !== process.steps[1] || !process.hasProgress)
+                if (seen !== null)
                     return
                 const rows = stepRows(screen)
+                const ring = child(rows[1], "stepProgress")
+                if (indicatorOf(rows[1]) !== "ring" || ring.progress === undefined)
+                    return
                 const texts = name => rows.map(row => child(row, name))
                 seen = {
                     indicators: rows.map(indicatorOf),
-                    ring: child(rows[1], "stepProgress").progress,
-                    percentage: process.progressPercentage,
+                    ring: ring.progress,
+                    percentage: announced.percentage,
                     progressLinesShown: texts("stepProgressText").map(line => line.visible),
                     progressLine: child(rows[1], "stepProgressText").text,
-                    progressText: process.progressText,
+                    progressText: announced.text,
                     title: child(rows[1], "stepTitle").text,
                     times: texts("stepTime").map(label => label.text),
                     firstStepDuration: process.stepDurationTexts[process.steps[0]],
                     runTime: child(screen, "runElapsed").text,
                 }
             }
-            process.currentProgressChanged.connect(snapshot)
-            snapshot()
+            const onAnnounced = () => {
+                announced = { percentage: process.progressPercentage, text: process.progressText }
+                Qt.callLater(snapshot)
+            }
+            process.currentProgressChanged.connect(onAnnounced)
             tryVerify(() => seen !== null, 10000, "the middle step never showed progress")
-            process.currentProgressChanged.disconnect(snapshot)
+            process.currentProgressChanged.disconnect(onAnnounced)
             compare(seen.indicators, ["filled check", "ring", "outlined check"])
             compare(seen.ring, seen.percentage)
             compare(seen.progressLinesShown, [false, true, false])
