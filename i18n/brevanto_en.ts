@@ -843,10 +843,6 @@ The compiler probe &quot;%1&quot; that comes with this application could not be 
         <source>Run log files cannot be written (%1); conversions go on without them.</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>The conversion stopped after %1: the application quit</source>
-        <translation type="unfinished"></translation>
-    </message>
 </context>
 <context>
     <name>ScreenHeader</name>
