@@ -22,6 +22,10 @@ Pane {
 
     padding: 0
     background: Rectangle { color: Theme.sidebar }
+    // The loader hands its focus to the sidebar, which passes it to the panel
+    // list: Tab starts there.
+    focus: true
+    onActiveFocusChanged: if (activeFocus) panelList.forceActiveFocus()
 
     UpdateChecker {
         id: updateChecker

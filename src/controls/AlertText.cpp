@@ -35,3 +35,12 @@ QVariantList AlertText::blockList(const QString &message) {
   }
   return list;
 }
+
+QString AlertText::longestCommand(const QString &message) {
+  QString longest;
+  for (const Block &block : blocks(message)) {
+    if (block.isCommand && block.text.size() > longest.size())
+      longest = block.text;
+  }
+  return longest;
+}

@@ -27,4 +27,6 @@ public:
   static QList<Block> blocks(const QString &message);
   // The same blocks for QML: a list of {text, isCommand}.
   Q_INVOKABLE static QVariantList blockList(const QString &message);
+  // The longest command the message quotes; empty when it quotes none.
+  Q_INVOKABLE static QString longestCommand(const QString &message);
 };

@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Layouts
 import Brevanto
 
-// Lays its children out in one row while they fit its width and stacks them
-// otherwise, so a row of controls never runs past the edge of a narrow form:
-//   ReflowRow { Layout.fillWidth: true; CheckBox {...} Button {...} }
+// Lays its children out in one row while they fit the width its parent offers
+// and stacks them otherwise, so a row of controls never runs past the edge of
+// a narrow form:
+//   ReflowRow { CheckBox {...} Button {...} }
 // A child with Layout.fillWidth takes the room the others leave in a row.
 GridLayout {
     id: row
@@ -23,6 +24,11 @@ GridLayout {
         return total + Math.max(0, shown - 1) * columnSpacing
     }
     readonly property bool stacked: width < rowWidth
+
+    // A layout is never wider than its children want, and stacked children
+    // want little: without this a row that stacked once would stay stacked.
+    Layout.fillWidth: true
+    Layout.maximumWidth: Number.POSITIVE_INFINITY
 
     columns: stacked ? 1 : Math.max(1, children.length)
     columnSpacing: Theme.spacing * 1.5

@@ -34,7 +34,7 @@ const QLatin1StringView tracebackStart("Traceback (most recent call last):");
 // Every step marker is an INFO record; other records skip the marker table.
 const QLatin1StringView markerRecordTag("INFO:");
 
-std::optional<Step> moduleStep(const QString &module) {
+const QHash<QString, Step> &moduleSteps() {
   static const QHash<QString, Step> steps{
       {QStringLiteral("vae_encoder"), Step::convertVaeEncoder},
       {QStringLiteral("vae_decoder"), Step::convertVaeDecoder},
@@ -43,36 +43,31 @@ std::optional<Step> moduleStep(const QString &module) {
       {QStringLiteral("safety_checker"), Step::convertSafetyChecker},
       {QStringLiteral("controlnet"), Step::convertControlNet},
   };
-  const auto found = steps.constFind(module);
-  return found == steps.cend() ? std::nullopt : std::optional<Step>(*found);
+  return steps;
 }
 
-// A step marker clears the progress and, when it names a known step, moves
-// there; the first marker that matches decides. Only a record holding the
-// marker's words is matched against its pattern.
+// A step marker clears the progress and moves to its step, or, lacking one, to
+// the step of the module it names if that is known; the first marker that
+// matches decides. Only a record holding the marker's words is matched
+// against its pattern.
 struct StepMarker {
   QLatin1StringView words;
   QRegularExpression pattern;
-  std::function<std::optional<Step>(const QRegularExpressionMatch &)> stepOf;
+  std::optional<Step> step;
 };
-
-std::function<std::optional<Step>(const QRegularExpressionMatch &)> fixed(Step step) {
-  return [step](const QRegularExpressionMatch &) { return std::optional<Step>(step); };
-}
 
 const std::array<StepMarker, 5> &stepMarkers() {
   static const std::array<StepMarker, 5> markers{{
       {QLatin1StringView("Converting "),
-       lineRegex(QStringLiteral(R"(INFO:.*Converting ([^\s]+)$)")),
-       [](const QRegularExpressionMatch &match) { return moduleStep(match.captured(1)); }},
+       lineRegex(QStringLiteral(R"(INFO:.*Converting ([^\s]+)$)")), std::nullopt},
       {QLatin1StringView("Loading embeddings"),
-       lineRegex(QStringLiteral("INFO:.*Loading embeddings")), fixed(Step::loadEmbeddings)},
+       lineRegex(QStringLiteral("INFO:.*Loading embeddings")), Step::loadEmbeddings},
       {QLatin1StringView("Quantizing weights"),
-       lineRegex(QStringLiteral("INFO:.*Quantizing weights")), fixed(Step::compressOutput)},
+       lineRegex(QStringLiteral("INFO:.*Quantizing weights")), Step::compressOutput},
       {QLatin1StringView("Bundling resources for Brevanto"),
-       lineRegex(QStringLiteral("INFO:.*Bundling resources for Brevanto$")), fixed(Step::cleanUp)},
+       lineRegex(QStringLiteral("INFO:.*Bundling resources for Brevanto$")), Step::cleanUp},
       {QLatin1StringView("MLPackages removed"),
-       lineRegex(QStringLiteral("INFO:.*MLPackages removed$")), fixed(Step::done)},
+       lineRegex(QStringLiteral("INFO:.*MLPackages removed$")), Step::done},
   }};
   return markers;
 }
@@ -273,8 +268,13 @@ void ConverterOutputInterpreter::interpretOrdinary(const QString &record, const 
       const QRegularExpressionMatch match = marker.pattern.match(line);
       if (match.hasMatch()) {
         setCurrentProgress(std::nullopt);
-        if (const std::optional<Step> step = marker.stepOf(match)) {
-          setCurrentStep(*step);
+        const auto module = moduleSteps().constFind(match.captured(1));
+        if (marker.step) {
+          setCurrentStep(*marker.step);
+        } else if (module != moduleSteps().cend()) {
+          setCurrentStep(*module);
+        } else {
+          noteUnnamedWork();
         }
         m_logger.log(line);
         return;
@@ -318,10 +318,25 @@ void ConverterOutputInterpreter::noteErrorCandidate(const QString &record, const
   }
 }
 
+bool ConverterOutputInterpreter::announces(Step step) {
+  const auto &markers = stepMarkers();
+  return moduleSteps().values().contains(step) ||
+         std::any_of(markers.cbegin(), markers.cend(),
+                     [step](const StepMarker &marker) { return marker.step == step; });
+}
+
 void ConverterOutputInterpreter::setCurrentStep(Step step) {
   if (m_currentStep != step) {
     m_currentStep = step;
+    m_unnamedWorkStarted = false;
     emit currentStepChanged();
+  }
+}
+
+void ConverterOutputInterpreter::noteUnnamedWork() {
+  if (!m_unnamedWorkStarted) {
+    m_unnamedWorkStarted = true;
+    emit unnamedWorkStarted();
   }
 }
 

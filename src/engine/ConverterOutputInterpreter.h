@@ -45,6 +45,12 @@ public:
   bool holdsText() const { return m_record != Record::none || m_heldCarriageReturn; }
 
   Step currentStep() const { return m_currentStep; }
+  // Whether the converter, since the current step began, announced converting
+  // a module that no step stands for: work past the current step that the
+  // converter never names as a step of its own.
+  bool hasUnnamedWorkStarted() const { return m_unnamedWorkStarted; }
+  // Whether some marker sets this step; the others are never current.
+  static bool announces(Step step);
   const std::optional<StepProgress> &currentProgress() const { return m_currentProgress; }
   // The last error the tool reported (an error record, an argument-parser error,
   // or the exception line that ends a traceback); empty when it reported none.
@@ -52,6 +58,7 @@ public:
 
 signals:
   void currentStepChanged();
+  void unnamedWorkStarted();
   void currentProgressChanged();
   // Every record as the tool printed it, once it has ended; a bar ends with its
   // line feed (or the end of the output), not with its next redraw.
@@ -72,6 +79,7 @@ private:
   bool isArgumentErrorRecord(const QString &record, const QString &line);
   void noteErrorCandidate(const QString &record, const QString &line);
   void setCurrentStep(Step step);
+  void noteUnnamedWork();
   void setCurrentProgress(std::optional<StepProgress> progress);
 
   Logger &m_logger;
@@ -90,6 +98,7 @@ private:
   bool m_inTraceback = false;
 
   Step m_currentStep = Step::initialize;
+  bool m_unnamedWorkStarted = false;
   std::optional<StepProgress> m_currentProgress;
   QString m_lastError;
 };

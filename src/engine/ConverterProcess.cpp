@@ -82,7 +82,9 @@ ConverterProcess::ConverterProcess(const ConverterCommand &command, const QStrin
           &ConverterProcess::barRedrawn);
   // Timed before anyone else hears of the new step, so views read its duration.
   connect(&m_interpreter, &ConverterOutputInterpreter::currentStepChanged, this,
-          &ConverterProcess::timeStep);
+          &ConverterProcess::followRunningStep);
+  connect(&m_interpreter, &ConverterOutputInterpreter::unnamedWorkStarted, this,
+          &ConverterProcess::followRunningStep);
   connect(&m_interpreter, &ConverterOutputInterpreter::currentStepChanged, this, [this] {
     announcePendingProgress();
     emit currentStepChanged();
@@ -267,11 +269,26 @@ void ConverterProcess::recordEnding() {
   m_ending.durationMs = m_runTime.isValid() ? m_runTime.elapsed() : 0;
 }
 
-void ConverterProcess::timeStep() {
+ConverterProcess::Step ConverterProcess::stepAtWork() const {
+  const Step current = currentStep();
+  const qsizetype at = m_steps.indexOf(current);
+  if (!m_interpreter.hasUnnamedWorkStarted() || at < 0 || at + 1 >= m_steps.size()) {
+    return current;
+  }
+  const Step next = m_steps.at(at + 1);
+  return ConverterOutputInterpreter::announces(next) ? current : next;
+}
+
+void ConverterProcess::followRunningStep() {
+  const Step running = stepAtWork();
+  if (running == m_runningStep) {
+    return;
+  }
   const qint64 now = elapsedMs();
-  m_stepDurationsMs.insert(m_timedStep, now - m_stepStartedMs);
-  m_timedStep = currentStep();
+  m_stepDurationsMs.insert(m_runningStep, now - m_stepStartedMs);
+  m_runningStep = running;
   m_stepStartedMs = now;
+  emit runningStepChanged();
 }
 
 qint64 ConverterProcess::elapsedMs() const {
@@ -333,7 +350,7 @@ double ConverterProcess::overallProgress() const {
   if (currentStep() == Step::done || m_steps.isEmpty()) {
     return currentStep() == Step::done ? 1.0 : 0.0;
   }
-  const double finished = double(std::max<qsizetype>(m_steps.indexOf(currentStep()), 0));
+  const double finished = double(std::max<qsizetype>(m_steps.indexOf(runningStep()), 0));
   const double current = hasProgress() ? std::clamp(progressPercentage(), 0.0, 1.0) : 0.0;
   return std::min((finished + current) / double(m_steps.size()), 1.0);
 }

@@ -32,6 +32,8 @@ class ConverterProcess : public QObject {
   Q_PROPERTY(QStringList arguments READ arguments CONSTANT)
   Q_PROPERTY(QList<int> steps READ stepValues CONSTANT)
   Q_PROPERTY(int currentStep READ currentStepValue NOTIFY currentStepChanged)
+  // The step the run view shows at work (see runningStep()).
+  Q_PROPERTY(int runningStep READ runningStepValue NOTIFY runningStepChanged)
   Q_PROPERTY(bool hasProgress READ hasProgress NOTIFY currentProgressChanged)
   Q_PROPERTY(double progressPercentage READ progressPercentage NOTIFY currentProgressChanged)
   Q_PROPERTY(QString progressText READ progressText NOTIFY currentProgressChanged)
@@ -39,7 +41,7 @@ class ConverterProcess : public QObject {
   Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY clockTicked)
   Q_PROPERTY(QString currentStepElapsedText READ currentStepElapsedText NOTIFY clockTicked)
   // How long each finished step took, by step value; empty for the others.
-  Q_PROPERTY(QStringList stepDurationTexts READ stepDurationTexts NOTIFY currentStepChanged)
+  Q_PROPERTY(QStringList stepDurationTexts READ stepDurationTexts NOTIFY runningStepChanged)
 
 public:
   using Step = Converter::Step;
@@ -70,6 +72,11 @@ public:
   const QStringList &arguments() const { return m_arguments; }
   const QList<Step> &steps() const { return m_steps; }
   Step currentStep() const { return m_interpreter.currentStep(); }
+  // The current step, unless the converter has moved on to work that it never
+  // announces as a step (a T2I-Adapter's conversion after "Initialize"): then
+  // the listed step after the current one that no marker sets, which is passed
+  // once a later step is announced. Steps before it count as finished.
+  Step runningStep() const { return m_runningStep; }
   const std::optional<StepProgress> &currentProgress() const {
     return m_interpreter.currentProgress();
   }
@@ -94,10 +101,11 @@ public:
 
   QList<int> stepValues() const;
   int currentStepValue() const { return int(currentStep()); }
+  int runningStepValue() const { return int(runningStep()); }
   bool hasProgress() const { return currentProgress().has_value(); }
   double progressPercentage() const;
   QString progressText() const;
-  // Finished steps over all steps, plus the current step's known fraction; 0 to 1.
+  // Finished steps over all steps, plus the running step's known fraction; 0 to 1.
   double overallProgress() const;
 
   qint64 elapsedMs() const;
@@ -107,6 +115,7 @@ public:
 
 signals:
   void currentStepChanged();
+  void runningStepChanged();
   void currentProgressChanged();
   void clockTicked();
   // Every record as the tool printed it, and the state of a bar being redrawn
@@ -123,7 +132,8 @@ private:
   void readAvailableOutput();
   void handleProcessFinished();
   void recordEnding();
-  void timeStep();
+  Step stepAtWork() const;
+  void followRunningStep();
   void announceProgressSoon();
   void announcePendingProgress();
   void announceProgress();
@@ -149,9 +159,9 @@ private:
   qint64 m_processGroup = 0;
   QElapsedTimer m_runTime;
   QTimer m_clock;
-  // When the current step began, and how long each finished step took, in ms of the run.
+  // When the running step began, and how long each finished step took, in ms of the run.
   qint64 m_stepStartedMs = 0;
-  Step m_timedStep = Step::initialize;
+  Step m_runningStep = Step::initialize;
   QHash<Step, qint64> m_stepDurationsMs;
   Ending m_ending;
   bool m_launched = false;

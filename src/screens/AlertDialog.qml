@@ -27,8 +27,15 @@ Dialog {
 
     signal dismissed()
 
-    // Popups sit in a loader without a size; the window gives the room.
-    width: Math.min(520, (Overlay.overlay ? Overlay.overlay.width : 560) - 40)
+    readonly property font commandFont: Qt.font({ family: "monospace", pixelSize: 12 })
+    // Between a command block's edge and its text.
+    readonly property int commandInset: 8
+
+    // Popups sit in a loader without a size; the window gives the room. An
+    // alert widens so that its longest command reads on one line.
+    width: Math.min(Math.max(520, Math.ceil(commandMetrics.advanceWidth(AlertText.longestCommand(message)))
+                                  + 2 * commandInset + leftPadding + rightPadding + 2),
+                    (Overlay.overlay ? Overlay.overlay.width : 560) - 40)
     modal: true
     anchors.centerIn: Overlay.overlay
     visible: shown
@@ -101,6 +108,11 @@ Dialog {
         }
     }
 
+    FontMetrics {
+        id: commandMetrics
+        font: alert.commandFont
+    }
+
     Component {
         id: proseBlock
         TextEdit {
@@ -114,20 +126,22 @@ Dialog {
         }
     }
 
-    // Never wrapped: a narrow alert scrolls the command sideways instead.
+    // Never wrapped, so never broken inside a word; only a window too narrow
+    // for the command scrolls it sideways.
     Component {
         id: commandBlock
         Rectangle {
             property alias text: command.text
-            implicitHeight: command.implicitHeight + 16
+            implicitHeight: command.implicitHeight + 2 * alert.commandInset
             radius: Theme.radius
             color: Theme.fieldBackground
             border.width: 1
             border.color: Qt.rgba(0.5, 0.5, 0.5, 0.3)
 
             Flickable {
+                objectName: "alertCommandView"
                 anchors.fill: parent
-                anchors.margins: 8
+                anchors.margins: alert.commandInset
                 contentWidth: command.implicitWidth
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds
@@ -140,8 +154,7 @@ Dialog {
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.NoWrap
-                    font.family: "monospace"
-                    font.pixelSize: 12
+                    font: alert.commandFont
                     color: alert.palette.windowText
                     selectionColor: alert.palette.highlight
                     selectedTextColor: alert.palette.highlightedText

@@ -6,7 +6,10 @@ import Brevanto
 import Brevanto.Backend
 
 // One step of a running conversion: a ring while it runs, a green check once
-// it is behind the current step, a grey outlined check while it is ahead.
+// it is behind the running step, a grey outlined check while it is ahead.
+// The running step is the current one, or the work the converter moved on to
+// without announcing it (a T2I-Adapter's conversion), so no step spins on
+// after its work is over.
 RowLayout {
     id: row
 
@@ -14,9 +17,9 @@ RowLayout {
     property ConverterProcess process
     property int step
 
-    readonly property int currentStep: process ? process.currentStep : -1
-    readonly property bool isCurrent: step === currentStep
-    readonly property bool isDone: step < currentStep
+    readonly property int runningStep: process ? process.runningStep : -1
+    readonly property bool isCurrent: step === runningStep
+    readonly property bool isDone: step < runningStep
     readonly property bool hasProgress: isCurrent && !!process && process.hasProgress
 
     spacing: 8

@@ -236,6 +236,7 @@ void ConversionWorkflow::launch(std::unique_ptr<ConverterProcess> run) {
     }
   };
   connect(launched, &ConverterProcess::currentStepChanged, this, reannounce);
+  connect(launched, &ConverterProcess::runningStepChanged, this, reannounce);
   connect(launched, &ConverterProcess::currentProgressChanged, this, reannounce);
   // The handler knows its own run, so a stopped run that ends late never
   // judges or stops a run started since.

@@ -58,6 +58,72 @@ TestCase {
         compare(findChild(detail.currentScreen, "screenTitle").text, "Convert model")
     }
 
+    function isInside(item, ancestor) {
+        for (let node = item; node; node = node.parent) {
+            if (node === ancestor)
+                return true
+        }
+        return false
+    }
+
+    // Tab goes through the sidebar, then the screen's header, then the form from
+    // top to bottom, and the form scrolls so that each control it reaches is seen.
+    function test_tabWalksSidebarThenHeaderThenForm() {
+        const window = openWindow()
+        window.width = 800
+        window.height = 500
+        window.requestActivate()
+        tryVerify(() => window.active, 5000, "the window never became active")
+        const sidebar = child(window, "sidebarLoader").item
+        const list = child(sidebar, "panelList")
+        tryVerify(() => list.activeFocus, 5000, "the panel list never took the focus")
+        const detail = child(window, "detailColumn")
+        tryVerify(() => detail.currentScreen && findChild(detail.currentScreen, "modelForm"))
+        const header = child(detail.currentScreen, "screenHeader")
+        const form = child(detail.currentScreen, "modelForm")
+        const flickable = form.contentItem
+
+        const regions = []
+        const headerNames = []
+        const formItems = []
+        for (let presses = 0; presses < 100; ++presses) {
+            keyClick(Qt.Key_Tab)
+            const item = window.activeFocusItem
+            verify(item, "Tab left the window's items")
+            if (isInside(item, list))
+                break
+            const region = isInside(item, sidebar) ? "sidebar" : isInside(item, header) ? "header"
+                         : isInside(item, form) ? "form" : "elsewhere: " + item
+            if (regions[regions.length - 1] !== region)
+                regions.push(region)
+            if (region === "header")
+                headerNames.push(item.objectName)
+            if (region !== "form")
+                continue
+            const box = item.mapToItem(flickable, 0, 0, item.width, item.height)
+            verify(box.y >= -0.5 && box.y + box.height <= flickable.height + 0.5,
+                   (item.objectName || item) + " is focused at " + box.y + " outside the "
+                   + flickable.height + " px view")
+            formItems.push({ item: item, box: item.mapToItem(form.contentItem.contentItem, 0, 0, item.width, item.height) })
+        }
+        verify(isInside(window.activeFocusItem, list), "Tab never came back to the panel list")
+        // The sidebar's buttons may all be hidden; the header and the form may not.
+        const expected = regions[0] === "sidebar" ? ["sidebar", "header", "form"] : ["header", "form"]
+        compare(regions, expected)
+        verify(headerNames.indexOf("destinationButton") >= 0 && headerNames.indexOf("startButton") >= 0,
+               "header stops: " + headerNames)
+        verify(formItems.length >= 10, formItems.length + " form controls reached")
+        for (let i = 1; i < formItems.length; ++i) {
+            const before = formItems[i - 1].box
+            const after = formItems[i].box
+            const sameRow = Math.abs((after.y + after.height / 2) - (before.y + before.height / 2))
+                            < Math.min(before.height, after.height) / 2
+            verify(sameRow ? after.x > before.x : after.y > before.y,
+                   (formItems[i].item.objectName || formItems[i].item) + " follows "
+                   + (formItems[i - 1].item.objectName || formItems[i - 1].item) + " out of order")
+        }
+    }
+
     function test_sidebarRowsInOrder() {
         const rows = Panels.rows()
         compare(rows.map(row => row.text), ["Model", "T2IAdapter", "ControlNet", "Log"])

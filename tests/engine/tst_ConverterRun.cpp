@@ -198,6 +198,39 @@ private slots:
     QCOMPARE(durations.value(int(Step::done)), QString());
   }
 
+  // The converter announces no step for a T2I-Adapter's conversion, only the module
+  // it converts: that row is at work from then on and passed at the next announced
+  // step, while the current step stays the last one announced. With compression,
+  // whose step the converter does announce, and with writes cut anywhere.
+  void adapterRunShowsItsUnannouncedStepAtWork() {
+    qputenv("BREVANTO_STANDIN_SPLIT_WRITES", "7");
+    AdapterChoices choices = adapterChoices(m_output.path());
+    choices.compression = Compression::quantizied6bit;
+    const auto run = ConverterProcess::forAdapter(choices);
+    Steps current;
+    Steps running;
+    bool adapterShowedProgress = false;
+    connect(run.get(), &ConverterProcess::currentStepChanged, this,
+            [&] { current << run->currentStep(); });
+    connect(run.get(), &ConverterProcess::runningStepChanged, this,
+            [&] { running << run->runningStep(); });
+    connect(run.get(), &ConverterProcess::currentProgressChanged, this, [&] {
+      adapterShowedProgress = adapterShowedProgress ||
+                              (run->runningStep() == Step::convertAdapter && run->hasProgress());
+    });
+    QSignalSpy finished(run.get(), &ConverterProcess::finished);
+    run->start();
+    QVERIFY(finished.wait(runTimeoutMs));
+
+    QCOMPARE(current, (Steps{Step::compressOutput, Step::cleanUp, Step::done}));
+    QCOMPARE(running,
+             (Steps{Step::convertAdapter, Step::compressOutput, Step::cleanUp, Step::done}));
+    QVERIFY(adapterShowedProgress);
+    const QStringList durations = run->stepDurationTexts();
+    QVERIFY(!durations.value(int(Step::initialize)).isEmpty());
+    QVERIFY(!durations.value(int(Step::convertAdapter)).isEmpty());
+  }
+
   void failingRunNeverReachesDone() {
     qputenv("BREVANTO_STANDIN_FAIL_AT", "unet");
     const auto run = ConverterProcess::forModel(modelChoices(m_output.path()));

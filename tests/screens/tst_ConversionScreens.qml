@@ -196,6 +196,34 @@ Item {
             tryVerify(() => !success.visible)
         }
 
+        // The converter never announces a T2I-Adapter's conversion as a step: once it
+        // says what it converts, that row takes the ring from "Initialize", while the
+        // current step stays the last one announced.
+        function test_adapterRowTakesOverFromInitialize() {
+            const harness = readyScreen("adapter")
+            harness.workflow.start()
+            const process = harness.workflow.process
+            verify(process)
+            compare(process.steps.map(step => process.stepDescription(step)),
+                    ["Initialize", "Convert T2IAdapter", "Clean up"])
+            tryVerify(() => process.hasProgress, 10000)
+            compare(process.currentStep, process.steps[0])
+            const rows = stepRows(harness.screen)
+            compare(rows.map(indicatorOf), ["filled check", "ring", "outlined check"])
+            tryVerify(() => child(rows[1], "stepProgressText").text === process.progressText)
+            verify(child(rows[0], "stepTime").text !== "")
+
+            // Passed once a later step is announced: the run may end at once after it.
+            let atCleanUp = []
+            process.runningStepChanged.connect(() => {
+                if (process.runningStep === process.steps[2])
+                    atCleanUp = rows.map(indicatorOf)
+            })
+            tryVerify(() => atCleanUp.length > 0, 20000)
+            compare(atCleanUp, ["filled check", "filled check", "ring"])
+            tryVerify(() => harness.workflow.process === null, 20000)
+        }
+
         function test_shortcutsStartOnlyWhenReadyAndStop() {
             const harness = readyScreen("adapter")
             const workflow = harness.workflow
@@ -273,7 +301,8 @@ Item {
             const workflow = harness.workflow
             if (data.coreML) {
                 workflow.isCoreMLError = true
-                workflow.error = "CoreMLCompiler not available."
+                workflow.error = "CoreMLCompiler not available.\nMake sure you have Xcode installed and you run "
+                        + "\"sudo xcode-select --switch /Applications/Xcode.app/Contents/Developer/\" on a Terminal."
             } else {
                 workflow.huggingfaceIdentifier = ""
                 workflow.start()
@@ -282,7 +311,15 @@ Item {
             tryVerify(() => alert.opened)
             compare(alert.title, "Error")
             compare(child(harness.screen, "errorMessage").text,
-                    data.coreML ? "CoreMLCompiler not available." : "Enter a valid identifier")
+                    data.coreML ? workflow.error : "Enter a valid identifier")
+            if (data.coreML) {
+                // The command reads whole on one line, without scrolling sideways.
+                const command = child(alert.contentItem, "alertCommand")
+                compare(command.lineCount, 1)
+                compare(command.text, "sudo xcode-select --switch /Applications/Xcode.app/Contents/Developer/")
+                verify(command.implicitWidth <= child(alert.contentItem, "alertCommandView").width,
+                       command.implicitWidth + " px in a " + child(alert.contentItem, "alertCommandView").width + " px block")
+            }
             // The Xcode help exists only where Xcode does.
             const xcodeHelp = data.coreML && PlatformWording.offersXcodeHelp
             compare(child(harness.screen, "installXcodeButton").visible, xcodeHelp)
