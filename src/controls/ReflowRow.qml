@@ -25,9 +25,11 @@ GridLayout {
     }
     readonly property bool stacked: width < rowWidth
 
-    // A layout is never wider than its children want, and stacked children
-    // want little: without this a row that stacked once would stay stacked.
+    // A layout's bounds follow its children: side by side they would keep the
+    // row at least as wide as they are, stacked they would keep it narrow, and
+    // the row would never change again. It takes the width it is offered instead.
     Layout.fillWidth: true
+    Layout.minimumWidth: 0
     Layout.maximumWidth: Number.POSITIVE_INFINITY
 
     columns: stacked ? 1 : Math.max(1, children.length)

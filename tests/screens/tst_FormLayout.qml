@@ -118,6 +118,32 @@ Item {
             verifyInside(harness, "modelForm")
         }
 
+        function sameRow(first, second) {
+            const a = first.mapToItem(null, 0, 0)
+            const b = second.mapToItem(null, 0, 0)
+            return Math.abs(a.y - b.y) < 1 && a.x < b.x
+        }
+
+        // A form laid out wide and then narrowed (the sidebar dragged wider)
+        // reflows like one laid out narrow, and back: pairs that fit the width
+        // sit side by side.
+        function test_modelFormReflowsBothWays() {
+            const harness = createTemporaryObject(modelHarness, root)
+            harness.anchors.fill = undefined
+            harness.height = root.height
+            harness.width = 860
+            harness.workflow.computeUnits = Options.ComputeUnits.cpuAndGPU
+            harness.workflow.outputSize = Options.OutputSize.custom
+            const pairs = [["convertUnetToggle", "chunkUnetToggle"], ["customWidthField", "customHeightField"]]
+            const sideBySide = () => pairs.every(pair => sameRow(findChild(harness.screen, pair[0]),
+                                                                 findChild(harness.screen, pair[1])))
+            tryVerify(sideBySide, 2000, "pairs stacked in a wide form")
+            harness.width = root.width
+            verifyInside(harness, "modelForm")
+            harness.width = 860
+            tryVerify(sideBySide, 2000, "pairs stayed stacked once the form was wide again")
+        }
+
         function test_controlNetFormFitsTheNarrowestColumn() {
             const harness = createTemporaryObject(controlNetHarness, root)
             harness.workflow.origin = Options.ModelOrigin.diffusers
