@@ -143,11 +143,28 @@ def dark(bundle, out):
         app.screenshot(window, out / "dark-running.png")
 
 
+def native_chooser(bundle, out):
+    # Where the desktop offers native dialogs (here the GTK platform theme, as a
+    # GNOME session picks it), the choosers are the desktop's own. The dialog is
+    # a window of its own, so the picture is taken of the screen.
+    with seeded(bundle, QT_QPA_PLATFORMTHEME="gtk3") as app:
+        window = app.main_window()
+        settle()
+        xdotool("mousemove", "--window", window.id, *DESTINATION_BUTTON, "click", "1")
+        settle(2.5)
+        subprocess.run(["import", "-window", "root", "-crop", "1200x800+0+0", "+repage",
+                        str(out / "file-chooser-native.png")], check=True)
+        app.key(window, "Escape")
+
+
 def scaled(bundle, out):
-    with seeded(bundle, QT_SCALE_FACTOR="1.5") as app:
+    with seeded(bundle, QT_SCALE_FACTOR="1.5", BREVANTO_STANDIN_DELAY="0.08") as app:
         window = app.main_window()
         settle()
         app.screenshot(window, out / "scaled.png")
+        app.key(window, "ctrl+g")
+        run_until_unet(app)
+        app.screenshot(window, out / "scaled-running.png")
 
 
 def failure(bundle, out):
@@ -176,7 +193,7 @@ def coreml_error(bundle, out):
 
 
 SCENES = {"default": default_size, "narrow": narrow, "large": large, "dark": dark,
-          "scaled": scaled, "failure": failure, "coreml": coreml_error}
+          "scaled": scaled, "failure": failure, "coreml": coreml_error, "native": native_chooser}
 
 
 def main():

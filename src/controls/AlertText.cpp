@@ -39,8 +39,9 @@ QVariantList AlertText::blockList(const QString &message) {
 QString AlertText::longestCommand(const QString &message) {
   QString longest;
   for (const Block &block : blocks(message)) {
-    if (block.isCommand && block.text.size() > longest.size())
+    if (block.isCommand && block.text.size() > longest.size()) {
       longest = block.text;
+    }
   }
   return longest;
 }
