@@ -45,6 +45,22 @@ def drag(window, start, end):
     settle()
 
 
+def split_handle(window, y):
+    """The x of the line between the sidebar and the detail column: the darkest
+    pixel of one row where the sidebar may end."""
+    left, width = 195, 30
+    pixels = subprocess.run(
+        ["import", "-window", str(window.id), "-crop", f"{width}x1+{left}+{y}", "txt:-"],
+        capture_output=True, text=True, check=True).stdout
+    # Lines of "x,y: (red,green,blue...)" after a header line.
+    brightness = {}
+    for line in pixels.splitlines()[1:]:
+        place, colour = line.split(":", 1)
+        channels = colour.split("(", 1)[1].split(")", 1)[0].split(",")[:3]
+        brightness[int(place.split(",")[0])] = sum(float(value) for value in channels)
+    return left + min(brightness, key=brightness.get)
+
+
 def seeded(bundle, dark=False, **environment):
     if dark:
         environment["QT_QPA_PLATFORMTHEME"] = "qt6ct"
@@ -116,7 +132,8 @@ def narrow(bundle, out):
         resize(window, 800, 500)
         every_screen(app, window, out, "narrow-")
         # The sidebar dragged as wide as it goes leaves a 400 px detail column.
-        drag(window, (201, 300), (420, 300))
+        handle = split_handle(window, 300)
+        drag(window, (handle, 300), (handle + 220, 300))
         app.screenshot(window, out / "wide-sidebar.png")
         app.key(window, "ctrl+g")
         run_until_unet(app)

@@ -158,7 +158,8 @@ ApplicationWindow {
             // Tab starts in the panel list.
             focus: true
             SplitView.minimumWidth: 200
-            SplitView.preferredWidth: 200
+            // The product name reads whole until the sidebar is dragged narrower.
+            SplitView.preferredWidth: Math.max(200, item ? Math.ceil(item.fittingWidth) : 0)
             sourceComponent: Sidebar {
                 selection: window.selection
                 onSelect: panel => window.selection = panel

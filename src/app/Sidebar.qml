@@ -12,6 +12,8 @@ Pane {
     objectName: "sidebar"
 
     property string selection: "model"
+    // Wide enough for the whole title.
+    readonly property real fittingWidth: sidebarTitle.implicitWidth
     property bool showUpdateButton: false
     // Tested each time the sidebar is built; there is no watch on the file system.
     // The companion application exists only for macOS.
@@ -46,6 +48,7 @@ Pane {
 
         // As tall as the detail column's header, so the two read as one band.
         Label {
+            id: sidebarTitle
             objectName: "sidebarTitle"
             text: ApplicationInfo.name
             font.bold: true

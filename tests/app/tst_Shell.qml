@@ -56,6 +56,8 @@ TestCase {
         const detail = child(window, "detailColumn")
         tryVerify(() => detail.currentScreen && findChild(detail.currentScreen, "screenTitle"))
         compare(findChild(detail.currentScreen, "screenTitle").text, "Convert model")
+        // The sidebar starts wide enough for the product name.
+        verify(!child(window, "sidebarTitle").truncated, "the sidebar's title is cut")
     }
 
     function isInside(item, ancestor) {
