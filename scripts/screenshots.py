@@ -83,6 +83,15 @@ def seeded(bundle, dark=False, **environment):
     return app
 
 
+def drawn(app):
+    """The main window once its first frames are drawn and still: a loaded
+    machine may take seconds for them."""
+    window = app.main_window()
+    app.settled_pixels(window, 0, 0, 300, 200)
+    settle()
+    return window
+
+
 def settle(seconds=0.8):
     time.sleep(seconds)
 
@@ -107,8 +116,7 @@ def run_until_unet(app):
 
 def default_size(bundle, out):
     with seeded(bundle, BREVANTO_STANDIN_DELAY="0.08") as app:
-        window = app.main_window()
-        settle()
+        window = drawn(app)
         every_screen(app, window, out, "")
         app.key(window, "ctrl+g")
         run_until_unet(app)
@@ -127,8 +135,7 @@ def default_size(bundle, out):
 
 def narrow(bundle, out):
     with seeded(bundle, BREVANTO_STANDIN_DELAY="0.08") as app:
-        window = app.main_window()
-        settle()
+        window = drawn(app)
         resize(window, 800, 500)
         every_screen(app, window, out, "narrow-")
         # The sidebar dragged as wide as it goes leaves a 400 px detail column.
@@ -142,16 +149,14 @@ def narrow(bundle, out):
 
 def large(bundle, out):
     with seeded(bundle) as app:
-        window = app.main_window()
-        settle()
+        window = drawn(app)
         resize(window, 1600, 1000)
         app.screenshot(window, out / "large.png")
 
 
 def dark(bundle, out):
     with seeded(bundle, dark=True, BREVANTO_STANDIN_DELAY="0.08") as app:
-        window = app.main_window()
-        settle()
+        window = drawn(app)
         every_screen(app, window, out, "dark-")
         show(app, window, "adapter")
         app.key(window, "ctrl+g")
@@ -165,8 +170,7 @@ def native_chooser(bundle, out):
     # GNOME session picks it), the choosers are the desktop's own. The dialog is
     # a window of its own, so the picture is taken of the screen.
     with seeded(bundle, QT_QPA_PLATFORMTHEME="gtk3") as app:
-        window = app.main_window()
-        settle()
+        window = drawn(app)
         xdotool("mousemove", "--window", window.id, *DESTINATION_BUTTON, "click", "1")
         settle(2.5)
         subprocess.run(["import", "-window", "root", "-crop", "1200x800+0+0", "+repage",
@@ -176,8 +180,7 @@ def native_chooser(bundle, out):
 
 def scaled(bundle, out):
     with seeded(bundle, QT_SCALE_FACTOR="1.5", BREVANTO_STANDIN_DELAY="0.08") as app:
-        window = app.main_window()
-        settle()
+        window = drawn(app)
         app.screenshot(window, out / "scaled.png")
         app.key(window, "ctrl+g")
         run_until_unet(app)
@@ -187,8 +190,7 @@ def scaled(bundle, out):
 def failure(bundle, out):
     # A converter that fails halfway: the alert names the cause and quotes its error.
     with seeded(bundle, BREVANTO_STANDIN_DELAY="0", BREVANTO_STANDIN_FAIL_AT="unet") as app:
-        window = app.main_window()
-        settle()
+        window = drawn(app)
         app.key(window, "ctrl+g")
         wait_until(lambda: "conversion failed after" in app.stdout, 60)
         settle()
@@ -202,8 +204,7 @@ def coreml_error(bundle, out):
         for name in ("brevanto-model-converter", "BrevantoTools"):
             shutil.copy2(source / name, Path(bare) / name)
         with seeded(bare) as app:
-            window = app.main_window()
-            settle()
+            window = drawn(app)
             app.key(window, "ctrl+g")
             settle(1.2)
             app.screenshot(window, out / "coreml-error.png")
