@@ -143,9 +143,14 @@ private:
 };
 
 // The application's path: every chunk decoded, interpreted and logged.
-RunTimes timeApplicationRun(const ModelChoices &choices) {
+std::unique_ptr<ConverterProcess> floodRun(const ModelChoices &choices,
+                                           const ExternalTools &tools) {
+  return ConverterProcess::forCommand(modelCommand(choices, true), tools, Logger::shared());
+}
+
+RunTimes timeApplicationRun(const ModelChoices &choices, const ExternalTools &tools) {
   Logger::shared().clear();
-  const std::unique_ptr<ConverterProcess> run = ConverterProcess::forModel(choices);
+  const std::unique_ptr<ConverterProcess> run = floodRun(choices, tools);
   QProcess *const child = run->findChild<QProcess *>();
   QEventLoop loop;
   QObject::connect(run.get(), &ConverterProcess::finished, &loop, &QEventLoop::quit);
@@ -200,17 +205,18 @@ SideSummary summarize(const QList<RunTimes> &runs) {
 }
 
 // The two readers take turns so a drift of the machine hits both alike.
-Summary measure(int lines, int repetitions, const QString &outputFolder) {
+Summary measure(int lines, int repetitions, const QString &outputFolder,
+                const ExternalTools &tools) {
   qputenv("BREVANTO_STANDIN_FLOOD", QByteArray::number(lines));
   const ModelChoices choices = floodChoices(outputFolder);
-  const QStringList arguments = ConverterProcess::forModel(choices)->arguments();
-  const QString program = ExternalTools::converterPath();
-  timeApplicationRun(choices); // warm-up: page cache
+  const QStringList arguments = floodRun(choices, tools)->arguments();
+  const QString program = tools.converterPath();
+  timeApplicationRun(choices, tools); // warm-up: page cache
   timeFloorRun(program, arguments);
   QList<RunTimes> app, floor;
   QList<double> wallRatios, streamRatios;
   for (int repetition = 0; repetition < repetitions; ++repetition) {
-    app << timeApplicationRun(choices);
+    app << timeApplicationRun(choices, tools);
     floor << timeFloorRun(program, arguments);
     wallRatios << double(app.last().wallNs) / double(floor.last().wallNs);
     streamRatios << double(app.last().streamNs) / double(floor.last().streamNs);
@@ -286,7 +292,7 @@ int main(int argc, char *argv[]) {
   if (!QFileInfo(options.producer).isExecutable() || !QFile::link(options.producer, converter)) {
     fail(QStringLiteral("no flood producer at ") + options.producer);
   }
-  ExternalTools::setBundleDirectoryForTesting(bundle.path());
+  const ExternalTools tools = ExternalTools::inBundle(bundle.path());
 
   // The report keeps the real standard output; the run's own echo ("Arguments
   // [...]") and the logger's copy go to /dev/null, as for a GUI without a terminal.
@@ -302,7 +308,7 @@ int main(int argc, char *argv[]) {
   QTemporaryDir output;
   QList<Summary> summaries;
   for (int lines : lineCounts) {
-    summaries << measure(lines, options.repetitions, output.path());
+    summaries << measure(lines, options.repetitions, output.path(), tools);
   }
   printReport(report, summaries, options.repetitions);
   std::fclose(report);

@@ -1,8 +1,16 @@
 #include "ApplicationInfo.h"
 
-#include "engine/ExternalTools.h"
+#include "workflows/WorkflowServices.h"
 
 #include <QFileInfo>
+#include <utility>
+
+ApplicationInfo::ApplicationInfo(QString converterPath, QObject *parent)
+    : QObject(parent), m_converterPath(std::move(converterPath)) {}
+
+ApplicationInfo *ApplicationInfo::create(QQmlEngine *engine, QJSEngine *) {
+  return new ApplicationInfo(WorkflowServices::offeredBy(*engine).tools().converterPath());
+}
 
 // A product name, the same in every language.
 QString ApplicationInfo::name() {
@@ -26,11 +34,7 @@ QString ApplicationInfo::license() {
   return QStringLiteral(BREVANTO_LICENSE_TEXT);
 }
 
-QString ApplicationInfo::converterPath() {
-  return ExternalTools::converterPath();
-}
-
-QString ApplicationInfo::converterDescription() {
+QString ApplicationInfo::converterDescription() const {
   if (!QFileInfo(converterPath()).isExecutable()) {
     return tr("The converter is missing.");
   }

@@ -22,14 +22,21 @@ class ApplicationInfo : public QObject {
   Q_PROPERTY(QString converterDescription READ converterDescription CONSTANT)
 
 public:
-  using QObject::QObject;
+  // No default: QML would build its own instance of a default-constructible
+  // singleton instead of calling create().
+  explicit ApplicationInfo(QString converterPath, QObject *parent = nullptr);
+  // The converter of the services offered to the engine.
+  static ApplicationInfo *create(QQmlEngine *engine, QJSEngine *);
 
   static QString name();
   static QString version();
   static QString description();
   static QString copyright();
   static QString license();
-  static QString converterPath();
+  QString converterPath() const { return m_converterPath; }
   // Whether the converter is there and which one the build bundled.
-  static QString converterDescription();
+  QString converterDescription() const;
+
+private:
+  QString m_converterPath;
 };

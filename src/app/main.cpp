@@ -2,8 +2,13 @@
 #include "FrameStampReport.h"
 #include "TerminationSignals.h"
 #include "Translations.h"
+#include "engine/ExternalTools.h"
+#include "engine/SystemCapabilities.h"
+#include "log/Logger.h"
 #include "log/StandardOutputWriter.h"
 #include "platform/SceneGraphChoice.h"
+#include "workflows/SettingsStore.h"
+#include "workflows/WorkflowServices.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -123,8 +128,13 @@ int main(int argc, char *argv[]) {
   parser.process(app);
   SceneGraphChoice::useSoftwareRendererWithoutGpu();
 
+  // Outlives the engine, so every workflow is gone before the store flushes its last.
+  SettingsStore settings(nullptr);
+  WorkflowServices services(settings, Logger::shared(), ExternalTools::ofApplication(),
+                            SystemCapabilities::supportsCompression());
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/"));
+  services.offerTo(engine);
   const std::unique_ptr<QQuickWindow> window =
       createWindow(engine, QUrl(QStringLiteral("qrc:/Brevanto/Main.qml")));
   if (!window) {

@@ -5,7 +5,6 @@
 #include "engine/DurationText.h"
 #include "engine/ExternalTools.h"
 #include "engine/ProcessGroupGuard.h"
-#include "engine/SystemCapabilities.h"
 #include "log/Logger.h"
 #include "log/StandardOutputWriter.h"
 
@@ -68,9 +67,10 @@ void prepareConverterChild(pid_t application) {
 
 // --- Building a run --------------------------------------------------------
 
-ConverterProcess::ConverterProcess(const ConverterCommand &command, const QString &converterPath)
-    : m_arguments(command.arguments), m_steps(command.steps), m_process(new QProcess(this)),
-      m_interpreter(Logger::shared(), writeStandardOutputLine) {
+ConverterProcess::ConverterProcess(const ConverterCommand &command, const QString &converterPath,
+                                   Logger &logger)
+    : m_logger(logger), m_arguments(command.arguments), m_steps(command.steps),
+      m_process(new QProcess(this)), m_interpreter(logger, writeStandardOutputLine) {
   connect(&m_interpreter, &ConverterOutputInterpreter::currentProgressChanged, this,
           &ConverterProcess::announceProgressSoon);
   m_progressAnnouncement.setSingleShot(true);
@@ -112,8 +112,10 @@ ConverterProcess::ConverterProcess(const ConverterCommand &command, const QStrin
   connect(m_process, &QProcess::finished, this, &ConverterProcess::handleProcessFinished);
 }
 
-std::unique_ptr<ConverterProcess> ConverterProcess::launchable(const ConverterCommand &command) {
-  const QString path = ExternalTools::converterPath();
+std::unique_ptr<ConverterProcess> ConverterProcess::forCommand(const ConverterCommand &command,
+                                                               const ExternalTools &tools,
+                                                               Logger &logger) {
+  const QString path = tools.converterPath();
   const QFileInfo converter(path);
   if (!converter.exists()) {
     throw ConverterError(tr("The converter was not found at %1.").arg(path));
@@ -121,20 +123,7 @@ std::unique_ptr<ConverterProcess> ConverterProcess::launchable(const ConverterCo
   if (!converter.isFile() || !converter.isExecutable()) {
     throw ConverterError(tr("The converter at %1 is not executable.").arg(path));
   }
-  return std::unique_ptr<ConverterProcess>(new ConverterProcess(command, path));
-}
-
-std::unique_ptr<ConverterProcess> ConverterProcess::forModel(const ModelChoices &choices) {
-  return launchable(modelCommand(choices, SystemCapabilities::supportsCompression()));
-}
-
-std::unique_ptr<ConverterProcess>
-ConverterProcess::forControlNet(const ControlNetChoices &choices) {
-  return launchable(controlNetCommand(choices, SystemCapabilities::supportsCompression()));
-}
-
-std::unique_ptr<ConverterProcess> ConverterProcess::forAdapter(const AdapterChoices &choices) {
-  return launchable(adapterCommand(choices, SystemCapabilities::supportsCompression()));
+  return std::unique_ptr<ConverterProcess>(new ConverterProcess(command, path, logger));
 }
 
 ConverterProcess::~ConverterProcess() {
@@ -155,7 +144,7 @@ void ConverterProcess::start() {
     return;
   }
   writeStandardOutputLine(QStringLiteral("Arguments ") + quotedList(m_arguments));
-  Logger::shared().append(tr("Starting python converter"), LogLevel::info);
+  m_logger.append(tr("Starting python converter"), LogLevel::info);
   m_process->start();
   // Waiting for the launch makes its failure known to the caller right here.
   if (!m_process->waitForStarted()) {

@@ -17,14 +17,13 @@
 #include "engine/Utf8StreamDecoder.h"
 
 struct ConverterCommand;
-struct ModelChoices;
-struct ControlNetChoices;
-struct AdapterChoices;
+struct ExternalTools;
+class Logger;
 
 // One run of the converter tool: its command line, the steps it shows, and the
 // step and progress it has reached according to the tool's output. Build it with
-// forModel/forControlNet/forAdapter (include "engine/ConverterCommand.h" for the
-// choice records), then start() it. A run serves one conversion only.
+// forCommand from a command of ConverterCommand.h, then start() it. A run serves
+// one conversion only and writes to the log it is given.
 class ConverterProcess : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -57,11 +56,9 @@ public:
     qint64 durationMs = 0;      // from launch to end
   };
 
-  // Throw ArgumentError for missing inputs, or ConverterError when the
-  // converter is missing from the bundle or not executable.
-  static std::unique_ptr<ConverterProcess> forModel(const ModelChoices &choices);
-  static std::unique_ptr<ConverterProcess> forControlNet(const ControlNetChoices &choices);
-  static std::unique_ptr<ConverterProcess> forAdapter(const AdapterChoices &choices);
+  // Throws ConverterError when the tools' converter is missing or not executable.
+  static std::unique_ptr<ConverterProcess> forCommand(const ConverterCommand &command,
+                                                      const ExternalTools &tools, Logger &logger);
 
   // Destroying a run kills the tool's whole process group at once (helpers it
   // left behind included) and reaps the tool.
@@ -126,8 +123,7 @@ signals:
   void finished();
 
 private:
-  ConverterProcess(const ConverterCommand &command, const QString &converterPath);
-  static std::unique_ptr<ConverterProcess> launchable(const ConverterCommand &command);
+  ConverterProcess(const ConverterCommand &command, const QString &converterPath, Logger &logger);
 
   void readAvailableOutput();
   void handleProcessFinished();
@@ -139,6 +135,7 @@ private:
   void announceProgress();
   void signalProcessGroup(int signalNumber);
 
+  Logger &m_logger;
   QStringList m_arguments;
   QList<Step> m_steps;
   QProcess *m_process = nullptr;

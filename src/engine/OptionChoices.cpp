@@ -1,7 +1,6 @@
 #include "engine/OptionChoices.h"
 
 #include "engine/ConversionOptions.h"
-#include "engine/SystemCapabilities.h"
 
 #include <QVariantMap>
 
@@ -44,8 +43,4 @@ QVariantList OptionChoices::outputSizes() {
 }
 QVariantList OptionChoices::conditioningSupports() {
   return entries(allConditioningSupports());
-}
-
-bool OptionChoices::compressionSupported() {
-  return SystemCapabilities::supportsCompression();
 }

@@ -11,7 +11,6 @@ class OptionChoices : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
-  Q_PROPERTY(bool compressionSupported READ compressionSupported CONSTANT)
 
 public:
   using QObject::QObject;
@@ -21,6 +20,4 @@ public:
   Q_INVOKABLE static QVariantList compressions();
   Q_INVOKABLE static QVariantList outputSizes();
   Q_INVOKABLE static QVariantList conditioningSupports();
-
-  static bool compressionSupported();
 };

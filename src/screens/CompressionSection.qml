@@ -12,7 +12,7 @@ FormSection {
 
     objectName: "compressionSection"
     title: qsTr("Compression")
-    visible: OptionChoices.compressionSupported
+    visible: section.workflow.compressionSupported
 
     SegmentedPicker {
         objectName: "compressionPicker"

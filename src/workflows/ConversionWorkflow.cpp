@@ -2,6 +2,8 @@
 
 #include "PlatformWording.h"
 #include "SettingsStore.h"
+#include "WorkflowServices.h"
+#include "engine/ConverterCommand.h"
 #include "engine/ExternalTools.h"
 #include "engine/LocationPath.h"
 #include "engine/ShellQuote.h"
@@ -20,9 +22,11 @@ void writeLine(const QString &line) {
 }
 } // namespace
 
-ConversionWorkflow::ConversionWorkflow(OwnKeys keys, QObject *parent)
+ConversionWorkflow::ConversionWorkflow(OwnKeys keys, WorkflowServices *services, QObject *parent)
     : QObject(parent), m_keys(std::move(keys)) {
-  connect(&settings(), &SettingsStore::valueChanged, this, &ConversionWorkflow::settingChanged);
+  if (services != nullptr) {
+    useServices(*services);
+  }
   // Quitting ends every run of this workflow, not only the one on screen.
   if (QCoreApplication *application = QCoreApplication::instance()) {
     connect(application, &QCoreApplication::aboutToQuit, this, &ConversionWorkflow::endEveryRun);
@@ -35,8 +39,23 @@ ConversionWorkflow::~ConversionWorkflow() {
   destroyRuns();
 }
 
-QString ConversionWorkflow::coreMLCompilerMissingMessage() {
-  return PlatformWording().coreMLCompilerMissingMessage(ExternalTools::xcrunPath());
+void ConversionWorkflow::classBegin() {
+  if (m_services == nullptr) {
+    useServices(WorkflowServices::offeredTo(*this));
+  }
+}
+
+void ConversionWorkflow::useServices(WorkflowServices &services) {
+  m_services = &services;
+  connect(&settings(), &SettingsStore::valueChanged, this, &ConversionWorkflow::settingChanged);
+}
+
+QString ConversionWorkflow::coreMLCompilerMissingMessage() const {
+  return PlatformWording().coreMLCompilerMissingMessage(m_services->tools().xcrunPath);
+}
+
+bool ConversionWorkflow::compressionSupported() const {
+  return m_services->compressionSupported();
 }
 
 // Run state
@@ -99,7 +118,15 @@ void ConversionWorkflow::setShowOutputPicker(bool show) {
 // Declared settings
 
 SettingsStore &ConversionWorkflow::settings() const {
-  return SettingsStore::shared();
+  return m_services->settings();
+}
+
+Logger &ConversionWorkflow::logger() const {
+  return m_services->logger();
+}
+
+std::unique_ptr<ConverterProcess> ConversionWorkflow::runOf(const ConverterCommand &command) const {
+  return ConverterProcess::forCommand(command, m_services->tools(), logger());
 }
 
 bool ConversionWorkflow::settingValue(const QString &key, bool fallback) const {
@@ -208,7 +235,7 @@ void ConversionWorkflow::start() {
   // What another process wrote reaches the screen before the run reads it.
   settings().flush();
   try {
-    if (!ExternalTools::probeCoreMLCompiler()) {
+    if (!m_services->tools().probeCoreMLCompiler(logger())) {
       // The flag comes first so an observer of the error already sees it.
       setIsCoreMLError(true);
       setError(coreMLCompilerMissingMessage());
@@ -242,7 +269,7 @@ void ConversionWorkflow::launch(std::unique_ptr<ConverterProcess> run) {
   // judges or stops a run started since.
   connect(launched, &ConverterProcess::finished, this, [this, launched] { runFinished(launched); });
   // Lines of runs going at once interleave in the shared log; this one says whose follow.
-  Logger::shared().append(
+  logger().append(
       tr("%1 conversion started at %2")
           .arg(conversionKind(), QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))),
       LogLevel::info);
@@ -256,8 +283,7 @@ void ConversionWorkflow::launch(std::unique_ptr<ConverterProcess> run) {
 void ConversionWorkflow::runFinished(ConverterProcess *run) {
   const RunOutcome outcome = RunOutcome::of(*run);
   const bool failed = outcome.result == RunOutcome::Result::failed;
-  Logger::shared().append(outcome.closingLine(conversionKind()),
-                          failed ? LogLevel::error : LogLevel::info);
+  logger().append(outcome.closingLine(conversionKind()), failed ? LogLevel::error : LogLevel::info);
   if (outcome.result == RunOutcome::Result::succeeded) {
     setShowSuccess(true);
   } else if (failed) {

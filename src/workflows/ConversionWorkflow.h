@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -13,6 +14,9 @@
 #include "workflows/RunOutcome.h"
 
 class SettingsStore;
+class WorkflowServices;
+class Logger;
+struct ConverterCommand;
 
 // The settings every workflow has; the identifier and compression are stored
 // under keys of the workflow's own.
@@ -33,11 +37,13 @@ class SettingsStore;
 // alerts and toolbar state, the settings common to all screens, and starting
 // and stopping a run. A subclass names its own keys and builds its run.
 //
-// Settings live in the shared SettingsStore. A setter only writes the store;
-// every workflow hears the store's announcement and emits its notify signals,
-// so a shared setting changed on one screen refreshes all of them at once.
-class ConversionWorkflow : public QObject {
+// Settings live in the SettingsStore of the workflow's services (see
+// WorkflowServices). A setter only writes the store; every workflow hears the
+// store's announcement and emits its notify signals, so a shared setting changed
+// on one screen refreshes all of them at once.
+class ConversionWorkflow : public QObject, public QQmlParserStatus {
   Q_OBJECT
+  Q_INTERFACES(QQmlParserStatus)
   QML_ELEMENT
   QML_UNCREATABLE("Use one of the conversion workflows")
 
@@ -53,6 +59,8 @@ class ConversionWorkflow : public QObject {
   Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY failureChanged)
   Q_PROPERTY(QString failureDetail READ failureDetail NOTIFY failureChanged)
   Q_PROPERTY(qint64 minimumCustomSize READ minimumCustomSize CONSTANT)
+  // Whether the system can compress weights, as the workflow's services say.
+  Q_PROPERTY(bool compressionSupported READ compressionSupported CONSTANT)
 
   BREVANTO_CONVERSION_SETTINGS(BREVANTO_SETTING_MEMBERS, BREVANTO_LOCATION_MEMBERS,
                                BREVANTO_OPTION_MEMBERS)
@@ -93,6 +101,8 @@ public:
   QString failureMessage() const { return m_failureMessage; }
   QString failureDetail() const { return m_failureDetail; }
 
+  bool compressionSupported() const;
+
   // The smallest custom width or height a conversion accepts.
   static constexpr qint64 minimumCustomSize() { return 128; }
   // "Model", "ControlNet" or "T2IAdapter": the kind of conversion, for the log.
@@ -124,7 +134,11 @@ public:
   Q_INVOKABLE QString commandLine() const;
 
   // The message shown when the Core ML compiler cannot be launched.
-  static QString coreMLCompilerMissingMessage();
+  QString coreMLCompilerMissingMessage() const;
+
+  // A workflow created by QML takes the services offered to its engine.
+  void classBegin() override;
+  void componentComplete() override {}
 
 signals:
   void showSuccessChanged();
@@ -143,7 +157,9 @@ signals:
   void convertedModelLocationChanged();
 
 protected:
-  explicit ConversionWorkflow(OwnKeys keys, QObject *parent = nullptr);
+  // Without services (nullptr) the workflow must be created by QML, which hands
+  // them over in classBegin().
+  ConversionWorkflow(OwnKeys keys, WorkflowServices *services, QObject *parent);
 
   // Emits the notify signals behind a changed setting; true when the key is one
   // of this workflow's inputs. Subclasses handle their own keys, then defer here.
@@ -164,6 +180,9 @@ protected:
   void storeSetting(const QString &key, const QString &value);
   void storeSettingLocation(const QString &key, const std::optional<QUrl> &location);
   SettingsStore &settings() const;
+  Logger &logger() const;
+  // The run of a command with the services' converter and log.
+  std::unique_ptr<ConverterProcess> runOf(const ConverterCommand &command) const;
 
   // Fills in the choices every kind of conversion takes the same way.
   template <typename Choices> void fillSharedChoices(Choices &choices) const {
@@ -177,6 +196,7 @@ protected:
   }
 
 private:
+  void useServices(WorkflowServices &services);
   std::optional<qint64> customWidthArgument() const;
   std::optional<qint64> customHeightArgument() const;
   bool variableSizeArgument() const;
@@ -192,6 +212,7 @@ private:
   void destroyRuns();
 
   const OwnKeys m_keys;
+  WorkflowServices *m_services = nullptr;
   bool m_showSuccess = false;
   bool m_isCoreMLError = false;
   QString m_error;

@@ -11,8 +11,13 @@ class ConvertControlNetViewModel : public LocalOriginWorkflow {
 
 public:
   QString conversionKind() const override { return QStringLiteral("ControlNet"); }
+  // For QML, which hands over the services offered to its engine.
   explicit ConvertControlNetViewModel(QObject *parent = nullptr);
+  explicit ConvertControlNetViewModel(WorkflowServices &services, QObject *parent = nullptr);
 
   bool isReady() const override { return hasOriginInput(); }
   std::unique_ptr<ConverterProcess> buildProcess() const override;
+
+private:
+  ConvertControlNetViewModel(WorkflowServices *services, QObject *parent);
 };

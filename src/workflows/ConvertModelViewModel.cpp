@@ -6,10 +6,16 @@
 #include <utility>
 
 ConvertModelViewModel::ConvertModelViewModel(QObject *parent)
+    : ConvertModelViewModel(nullptr, parent) {}
+
+ConvertModelViewModel::ConvertModelViewModel(WorkflowServices &services, QObject *parent)
+    : ConvertModelViewModel(&services, parent) {}
+
+ConvertModelViewModel::ConvertModelViewModel(WorkflowServices *services, QObject *parent)
     : LocalOriginWorkflow({QStringLiteral("huggingface_identifier"), QStringLiteral("compression")},
                           {QStringLiteral("model_origin"), QStringLiteral("diffusers_location"),
                            QStringLiteral("checkpoint_location")},
-                          parent),
+                          services, parent),
       m_loRAsToMerge(new LoRAListModel(this)) {}
 
 bool ConvertModelViewModel::chunkUnetAvailable() const {
@@ -59,7 +65,7 @@ std::unique_ptr<ConverterProcess> ConvertModelViewModel::buildProcess() const {
   choices.precisionFull = precisionFull();
   choices.disableCfg = disableCfg();
   choices.loRAsToMerge = m_loRAsToMerge->entries();
-  return ConverterProcess::forModel(choices);
+  return runOf(modelCommand(choices, compressionSupported()));
 }
 
 bool ConvertModelViewModel::announceSetting(const QString &key) {

@@ -32,7 +32,9 @@ class ConvertModelViewModel : public LocalOriginWorkflow {
 
 public:
   QString conversionKind() const override { return tr("Model", "kind of conversion"); }
+  // For QML, which hands over the services offered to its engine.
   explicit ConvertModelViewModel(QObject *parent = nullptr);
+  explicit ConvertModelViewModel(WorkflowServices &services, QObject *parent = nullptr);
 
   // Chunking needs the Unet and cannot be combined with variable sizes on CPU
   // and GPU; judged on the typed values, so unrecognised texts use fallbacks.
@@ -53,6 +55,7 @@ protected:
   bool announceSetting(const QString &key) override;
 
 private:
+  ConvertModelViewModel(WorkflowServices *services, QObject *parent);
   bool announceModelSetting(const QString &key);
   void setModules(bool convert);
   bool anyModuleSelected() const;

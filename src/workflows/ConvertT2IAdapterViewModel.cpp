@@ -4,12 +4,18 @@
 #include "engine/ConverterProcess.h"
 
 ConvertT2IAdapterViewModel::ConvertT2IAdapterViewModel(QObject *parent)
+    : ConvertT2IAdapterViewModel(nullptr, parent) {}
+
+ConvertT2IAdapterViewModel::ConvertT2IAdapterViewModel(WorkflowServices &services, QObject *parent)
+    : ConvertT2IAdapterViewModel(&services, parent) {}
+
+ConvertT2IAdapterViewModel::ConvertT2IAdapterViewModel(WorkflowServices *services, QObject *parent)
     : ConversionWorkflow(
           {QStringLiteral("adapter_huggingface_identifier"), QStringLiteral("adapter_compression")},
-          parent) {}
+          services, parent) {}
 
 std::unique_ptr<ConverterProcess> ConvertT2IAdapterViewModel::buildProcess() const {
   AdapterChoices choices;
   fillSharedChoices(choices);
-  return ConverterProcess::forAdapter(choices);
+  return runOf(adapterCommand(choices, compressionSupported()));
 }

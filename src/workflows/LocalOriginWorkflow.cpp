@@ -13,8 +13,9 @@ QString stemOf(const std::optional<QUrl> &location) {
 }
 } // namespace
 
-LocalOriginWorkflow::LocalOriginWorkflow(OwnKeys keys, OriginKeys originKeys, QObject *parent)
-    : ConversionWorkflow(std::move(keys), parent), m_originKeys(std::move(originKeys)) {}
+LocalOriginWorkflow::LocalOriginWorkflow(OwnKeys keys, OriginKeys originKeys,
+                                         WorkflowServices *services, QObject *parent)
+    : ConversionWorkflow(std::move(keys), services, parent), m_originKeys(std::move(originKeys)) {}
 
 QString LocalOriginWorkflow::selectedLocationName() const {
   switch (origin()) {

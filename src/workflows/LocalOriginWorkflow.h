@@ -36,7 +36,8 @@ signals:
   void selectedLocationNameChanged();
 
 protected:
-  LocalOriginWorkflow(OwnKeys keys, OriginKeys originKeys, QObject *parent = nullptr);
+  LocalOriginWorkflow(OwnKeys keys, OriginKeys originKeys, WorkflowServices *services,
+                      QObject *parent);
 
   // Whether the input the origin needs is there (an identifier of spaces counts).
   bool hasOriginInput() const;

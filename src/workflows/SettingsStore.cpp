@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "WorkflowServices.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -37,20 +39,25 @@ bool isUsableLocation(const QUrl &url) {
 constexpr auto settleTime = 100ms;
 } // namespace
 
-SettingsStore &SettingsStore::shared() {
-  static SettingsStore store;
-  return store;
-}
-
-SettingsStore *SettingsStore::create(QQmlEngine *, QJSEngine *) {
-  SettingsStore *store = &shared();
+SettingsStore *SettingsStore::create(QQmlEngine *engine, QJSEngine *) {
+  SettingsStore *store = &WorkflowServices::offeredBy(*engine).settings();
   QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
   return store;
 }
 
-SettingsStore::SettingsStore()
-    : m_settings(QSettings::NativeFormat, QSettings::UserScope, organization, application),
-      m_announced(storedTexts()) {
+SettingsStore::SettingsStore(QObject *parent)
+    : QObject(parent),
+      m_settings(QSettings::NativeFormat, QSettings::UserScope, organization, application) {
+  setUp();
+}
+
+SettingsStore::SettingsStore(const QString &fileName, QObject *parent)
+    : QObject(parent), m_settings(fileName, QSettings::IniFormat) {
+  setUp();
+}
+
+void SettingsStore::setUp() {
+  m_announced = storedTexts();
   m_writeTimer.setSingleShot(true);
   m_writeTimer.setInterval(writeInterval);
   connect(&m_writeTimer, &QTimer::timeout, this, [this] { synchronize(0ms); });
@@ -65,18 +72,17 @@ SettingsStore::SettingsStore()
     reportStorageProblem();
   }
   watchFile();
-  // Runs while the event loop's machinery still exists, unlike a static destructor.
-  qAddPostRoutine([] {
-    SettingsStore &store = shared();
-    store.flush();
-    store.m_readTimer.stop();
-    const QStringList watched = store.m_watcher.files() + store.m_watcher.directories();
-    if (!watched.isEmpty()) {
-      store.m_watcher.removePaths(watched);
-    }
-  });
   if (QCoreApplication *application = QCoreApplication::instance()) {
     connect(application, &QCoreApplication::aboutToQuit, this, &SettingsStore::flush);
+  }
+}
+
+SettingsStore::~SettingsStore() {
+  flush();
+  m_readTimer.stop();
+  const QStringList watched = m_watcher.files() + m_watcher.directories();
+  if (!watched.isEmpty()) {
+    m_watcher.removePaths(watched);
   }
 }
 
@@ -284,12 +290,4 @@ void SettingsStore::dismissStorageProblem() {
   }
   m_storageProblem.clear();
   emit storageProblemChanged();
-}
-
-void SettingsStore::clearForTesting() {
-  m_settings.clear();
-  m_settings.sync();
-  m_writeTimer.stop();
-  m_writePending = false;
-  announceChangedKeys();
 }

@@ -29,8 +29,15 @@ class SettingsStore : public QObject {
   Q_PROPERTY(QString storageProblem READ storageProblem NOTIFY storageProblemChanged)
 
 public:
-  static SettingsStore &shared();
-  static SettingsStore *create(QQmlEngine *, QJSEngine *);
+  // The store of the native settings location; it flushes on quit and when
+  // destroyed. No default argument: QML would build its own instance of a
+  // default-constructible singleton instead of calling create().
+  explicit SettingsStore(QObject *parent);
+  // A store in a file of its own, in the format the native one has off macOS.
+  SettingsStore(const QString &fileName, QObject *parent);
+  ~SettingsStore() override;
+  // For QML: the store of the services offered to the engine.
+  static SettingsStore *create(QQmlEngine *engine, QJSEngine *);
 
   // At most this often the file is written while values keep changing.
   static constexpr std::chrono::milliseconds writeInterval{250};
@@ -58,16 +65,13 @@ public:
 
   // Where the store lives; tests read the file directly.
   QString fileName() const { return m_settings.fileName(); }
-  // Removes every key and announces each one, so a test starts from defaults.
-  void clearForTesting();
 
 signals:
   void valueChanged(const QString &key);
   void storageProblemChanged();
 
 private:
-  SettingsStore();
-
+  void setUp();
   std::optional<QString> storedString(const QString &key) const;
   std::optional<qint64> storedInteger(const QString &key) const;
   std::optional<bool> storedBoolean(const QString &key) const;

@@ -3,7 +3,6 @@
 #include "engine/ConverterError.h"
 #include "engine/ConverterProcess.h"
 #include "engine/ExternalTools.h"
-#include "engine/SystemCapabilities.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +22,19 @@ using Steps = QList<Step>;
 namespace {
 
 const QString bundleDirectory = QStringLiteral(BREVANTO_TEST_BUNDLE_DIR);
+
+// Runs of the converter in a bundle, the build's unless a test names another.
+std::unique_ptr<ConverterProcess> modelRun(const ModelChoices &choices,
+                                           const QString &bundle = bundleDirectory) {
+  return ConverterProcess::forCommand(modelCommand(choices, true), ExternalTools::inBundle(bundle),
+                                      Logger::shared());
+}
+
+std::unique_ptr<ConverterProcess> adapterRun(const AdapterChoices &choices,
+                                             const QString &bundle = bundleDirectory) {
+  return ConverterProcess::forCommand(adapterCommand(choices, true),
+                                      ExternalTools::inBundle(bundle), Logger::shared());
+}
 constexpr int runTimeoutMs = 60000;
 
 // The knobs of the stand-in converter that a test may set; each test starts without them.
@@ -113,7 +125,6 @@ private slots:
   void initTestCase() {
     QVERIFY2(QFileInfo(bundleDirectory + "/BrevantoTools").isExecutable(),
              "build the target brevanto_bundle_tools first");
-    ExternalTools::setBundleDirectoryForTesting(bundleDirectory);
     qputenv("BREVANTO_STANDIN_DELAY", "0.001");
     Logger::shared().setEchoToStandardOutput(false);
   }
@@ -122,11 +133,8 @@ private slots:
     for (const QByteArray &knob : standInKnobs) {
       qunsetenv(knob.constData());
     }
-    SystemCapabilities::overrideCompressionSupportForTesting(true);
     Logger::shared().clear();
   }
-
-  void cleanupTestCase() { SystemCapabilities::overrideCompressionSupportForTesting({}); }
 
   // However the converter's writes reach the pipe (one at a time, the whole run
   // in one write, or cut into pieces of a few bytes), the run is the same.
@@ -141,7 +149,7 @@ private slots:
     if (!knob.isEmpty()) {
       qputenv(knob.constData(), "1");
     }
-    const auto run = ConverterProcess::forModel(modelChoices(m_output.path()));
+    const auto run = modelRun(modelChoices(m_output.path()));
     Steps reached;
     bool sawProgress = false;
     std::optional<Step> stepAtFinish;
@@ -233,7 +241,7 @@ private slots:
 
   void failingRunNeverReachesDone() {
     qputenv("BREVANTO_STANDIN_FAIL_AT", "unet");
-    const auto run = ConverterProcess::forModel(modelChoices(m_output.path()));
+    const auto run = modelRun(modelChoices(m_output.path()));
     QSignalSpy finished(run.get(), &ConverterProcess::finished);
     run->start();
     QVERIFY(finished.wait(runTimeoutMs));
@@ -262,7 +270,7 @@ private slots:
     qputenv("BREVANTO_STANDIN_REPLAY", replay.toLocal8Bit());
     qputenv("BREVANTO_STANDIN_REPLAY_GAP", "0");
 
-    const auto run = ConverterProcess::forAdapter(adapterChoices(m_output.path()));
+    const auto run = adapterRun(adapterChoices(m_output.path()));
     QStringList logAtFinish;
     connect(run.get(), &ConverterProcess::finished, this, [&] { logAtFinish = logLines(); });
     QSignalSpy finished(run.get(), &ConverterProcess::finished);
@@ -281,7 +289,7 @@ private slots:
   // A flood leaves plenty of output in the pipe when the tool exits.
   void floodIsDrainedBeforeFinished() {
     qputenv("BREVANTO_STANDIN_FLOOD", "20000");
-    const auto run = ConverterProcess::forModel(modelChoices(m_output.path()));
+    const auto run = modelRun(modelChoices(m_output.path()));
     std::optional<Step> stepAtFinish;
     connect(run.get(), &ConverterProcess::finished, this,
             [&] { stepAtFinish = run->currentStep(); });
@@ -315,13 +323,9 @@ private slots:
         QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
       }
     }
-    ExternalTools::setBundleDirectoryForTesting(bundle.path());
-    const auto restore =
-        qScopeGuard([] { ExternalTools::setBundleDirectoryForTesting(bundleDirectory); });
-
     std::unique_ptr<ConverterProcess> run;
     try {
-      run = ConverterProcess::forModel(modelChoices(m_output.path()));
+      run = modelRun(modelChoices(m_output.path()), bundle.path());
       QVERIFY2(failsOnStart, "building the run should have failed");
       QSignalSpy finished(run.get(), &ConverterProcess::finished);
       run->start();
@@ -338,7 +342,7 @@ private slots:
   void secondStartDoesNothing() {
     qputenv("BREVANTO_STANDIN_DELAY", "0.01");
     const auto restoreDelay = qScopeGuard([] { qputenv("BREVANTO_STANDIN_DELAY", "0.001"); });
-    const auto run = ConverterProcess::forAdapter(adapterChoices(m_output.path()));
+    const auto run = adapterRun(adapterChoices(m_output.path()));
     QSignalSpy finished(run.get(), &ConverterProcess::finished);
     run->start();
     const qint64 processId = run->processId();
@@ -366,7 +370,7 @@ private slots:
     if (ignoresTerminate) {
       qputenv("BREVANTO_STANDIN_IGNORE_SIGTERM", "1");
     }
-    const auto run = ConverterProcess::forModel(modelChoices(m_output.path()));
+    const auto run = modelRun(modelChoices(m_output.path()));
     QSignalSpy finished(run.get(), &ConverterProcess::finished);
     run->start();
     // Its first line shows the tool has set up its signal handling.
@@ -384,7 +388,7 @@ private slots:
   void aToolKilledFromOutsideReportsItsSignal() {
     qputenv("BREVANTO_STANDIN_DELAY", "1");
     const auto restoreDelay = qScopeGuard([] { qputenv("BREVANTO_STANDIN_DELAY", "0.001"); });
-    const auto run = ConverterProcess::forModel(modelChoices(m_output.path()));
+    const auto run = modelRun(modelChoices(m_output.path()));
     QSignalSpy finished(run.get(), &ConverterProcess::finished);
     run->start();
     QTRY_VERIFY_WITH_TIMEOUT(logLines().size() > 1, 10000);
@@ -398,7 +402,7 @@ private slots:
   void droppingARunStopsItsTool() {
     qputenv("BREVANTO_STANDIN_DELAY", "1");
     const auto restoreDelay = qScopeGuard([] { qputenv("BREVANTO_STANDIN_DELAY", "0.001"); });
-    auto run = ConverterProcess::forModel(modelChoices(m_output.path()));
+    auto run = modelRun(modelChoices(m_output.path()));
     run->start();
     QTRY_VERIFY_WITH_TIMEOUT(logLines().size() > 1, 10000);
     const qint64 processId = run->processId();
@@ -431,7 +435,7 @@ private slots:
     if (treeIgnoresTerminate) {
       qputenv("BREVANTO_STANDIN_IGNORE_SIGTERM", "1");
     }
-    auto run = ConverterProcess::forAdapter(adapterChoices(m_output.path()));
+    auto run = adapterRun(adapterChoices(m_output.path()));
     QSignalSpy finished(run.get(), &ConverterProcess::finished);
     run->start();
     const qint64 tool = run->processId();
@@ -476,13 +480,10 @@ private slots:
     tool.write("#!/bin/sh\nexec cat /proc/self/status\n");
     tool.close();
     QVERIFY(tool.setPermissions(tool.permissions() | QFile::ExeOwner));
-    ExternalTools::setBundleDirectoryForTesting(bundle.path());
-    const auto restore =
-        qScopeGuard([] { ExternalTools::setBundleDirectoryForTesting(bundleDirectory); });
     const auto previousSigpipe = ::signal(SIGPIPE, SIG_IGN);
     const auto restoreSigpipe = qScopeGuard([&] { ::signal(SIGPIPE, previousSigpipe); });
 
-    const auto run = ConverterProcess::forAdapter(adapterChoices(m_output.path()));
+    const auto run = adapterRun(adapterChoices(m_output.path()), bundle.path());
     QSignalSpy finished(run.get(), &ConverterProcess::finished);
     run->start();
     QVERIFY(finished.wait(runTimeoutMs));
@@ -500,22 +501,23 @@ private slots:
 
   void compressionSupportReachesTheCommand() {
     const ModelChoices choices = modelChoices(m_output.path());
-    SystemCapabilities::overrideCompressionSupportForTesting(false);
-    QVERIFY(!ConverterProcess::forModel(choices)->arguments().contains("--quantize-nbits"));
-    SystemCapabilities::overrideCompressionSupportForTesting(true);
-    const auto run = ConverterProcess::forModel(choices);
+    const ExternalTools tools = ExternalTools::inBundle(bundleDirectory);
+    QVERIFY(!ConverterProcess::forCommand(modelCommand(choices, false), tools, Logger::shared())
+                 ->arguments()
+                 .contains("--quantize-nbits"));
+    const auto run =
+        ConverterProcess::forCommand(modelCommand(choices, true), tools, Logger::shared());
     QVERIFY(run->arguments().contains("--quantize-nbits"));
     QVERIFY(run->steps().contains(Step::compressOutput));
     QVERIFY(!run->isRunning());
   }
 
   void probeCoreMLCompiler() {
-    QVERIFY(ExternalTools::probeCoreMLCompiler());
+    QVERIFY(ExternalTools::inBundle(bundleDirectory).probeCoreMLCompiler(Logger::shared()));
     QCOMPARE(logLines(), QStringList());
 
-    ExternalTools::setXcrunPathForTesting(bundleDirectory + "/no-such-xcrun");
-    const auto restore = qScopeGuard([] { ExternalTools::setXcrunPathForTesting({}); });
-    QVERIFY(!ExternalTools::probeCoreMLCompiler());
+    const ExternalTools withoutCompiler{bundleDirectory, bundleDirectory + "/no-such-xcrun"};
+    QVERIFY(!withoutCompiler.probeCoreMLCompiler(Logger::shared()));
     QCOMPARE(logLines(), QStringList{"plain:coremlcompiler not found"});
   }
 };

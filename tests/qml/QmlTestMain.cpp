@@ -11,13 +11,19 @@
 
 #include "engine/ExternalTools.h"
 #include "engine/SystemCapabilities.h"
+#include "log/Logger.h"
+#include "workflows/SettingsStore.h"
+#include "workflows/WorkflowServices.h"
+
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(BrevantoPlugin)
 Q_IMPORT_QML_PLUGIN(Brevanto_BackendPlugin)
 
-// Prepares every QML test run: a settings store of its own that starts empty,
-// the converter stand-in of the build's bundle, and `testSupport`, the few
-// hooks a QML test cannot reach by itself.
+// Prepares every QML test run: services for the workflows the tests create, with
+// a settings store of their own that starts empty and the converter stand-in of
+// the build's bundle, and `testSupport`, the few hooks a QML test cannot reach
+// by itself.
 class QmlTestSetup : public QObject {
   Q_OBJECT
 
@@ -47,8 +53,8 @@ public:
   }
   // Only views created afterwards see the new answer; undefined restores the real one.
   Q_INVOKABLE void setCompressionSupported(const QVariant &supported) {
-    SystemCapabilities::overrideCompressionSupportForTesting(
-        supported.isValid() ? std::optional<bool>(supported.toBool()) : std::nullopt);
+    m_services->setCompressionSupported(
+        supported.isValid() ? supported.toBool() : SystemCapabilities::supportsCompression());
   }
 
   // Sets (or, with an empty value, clears) a knob of the stand-in converter for
@@ -67,19 +73,25 @@ public slots:
     QCoreApplication::setApplicationName(QStringLiteral("BrevantoModelConverter"));
     // The folder CTest names survives between runs; each run starts from defaults.
     qputenv("XDG_CONFIG_HOME", m_scratch.filePath(QStringLiteral("config")).toLocal8Bit());
-    ExternalTools::setBundleDirectoryForTesting(QStringLiteral(BREVANTO_TEST_BUNDLE_DIR));
+    m_store.emplace(m_scratch.filePath(QStringLiteral("settings.conf")), nullptr);
+    m_services.emplace(*m_store, Logger::shared(),
+                       ExternalTools::inBundle(QStringLiteral(BREVANTO_TEST_BUNDLE_DIR)),
+                       SystemCapabilities::supportsCompression());
     // Quick enough for tests, slow enough for a view to see each step.
     qputenv("BREVANTO_STANDIN_DELAY", "0.02");
   }
   void qmlEngineAvailable(QQmlEngine *engine) {
     engine->addImportPath(QStringLiteral("qrc:/"));
     engine->rootContext()->setContextProperty(QStringLiteral("testSupport"), this);
+    m_services->offerTo(*engine);
   }
 
 private:
   QTemporaryDir m_scratch;
   QByteArrayList m_nonUtf8Folders;
   int m_folderCount = 0;
+  std::optional<SettingsStore> m_store;
+  std::optional<WorkflowServices> m_services;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(brevanto_qml, QmlTestSetup)

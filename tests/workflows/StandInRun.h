@@ -4,9 +4,7 @@
 // a clean environment for each test, process checks and a standard-output redirect.
 
 #include "ConversionWorkflow.h"
-#include "SettingsStore.h"
 #include "engine/ConverterProcess.h"
-#include "engine/ExternalTools.h"
 #include "log/StandardOutputWriter.h"
 
 #include <QByteArrayList>
@@ -26,11 +24,8 @@ inline const QByteArrayList knobs = {
     "BREVANTO_STANDIN_NO_END_MARKER", "BREVANTO_STANDIN_LONG_LINE",
     "BREVANTO_STANDIN_PID_FILE",      "BREVANTO_STANDIN_REPLAY"};
 
-// Empty settings, the build's bundle, the bundle's xcrun and no knob set.
-inline void resetEnvironment() {
-  SettingsStore::shared().clearForTesting();
-  ExternalTools::setBundleDirectoryForTesting(BREVANTO_TEST_BUNDLE_DIR);
-  ExternalTools::setXcrunPathForTesting(QString());
+// No knob set.
+inline void clearKnobs() {
   for (const QByteArray &knob : knobs) {
     qunsetenv(knob.constData());
   }

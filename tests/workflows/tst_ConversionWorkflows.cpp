@@ -3,9 +3,9 @@
 #include "ConvertT2IAdapterViewModel.h"
 #include "PlatformWording.h"
 #include "SettingsStore.h"
+#include "TestServices.h"
 #include "engine/ConverterError.h"
 #include "engine/ExternalTools.h"
-#include "engine/SystemCapabilities.h"
 
 #include <QScopeGuard>
 #include <QSettings>
@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <dirent.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,14 +24,16 @@ class TestConversionWorkflows : public QObject {
   Q_OBJECT
 
 private:
-  QTemporaryDir m_configHome;
+  QTemporaryDir m_scratch;
+  std::optional<TestServices> m_services;
 
-  static SettingsStore &store() { return SettingsStore::shared(); }
+  SettingsStore &store() { return m_services->store(); }
+  WorkflowServices &services() { return m_services->services(); }
   static QUrl file(const QString &path) { return QUrl::fromLocalFile(path); }
-  static void writeRaw(const QString &key, const QString &text) {
+  void writeRaw(const QString &key, const QString &text) {
     QSettings(store().fileName(), QSettings::IniFormat).setValue(key, text);
   }
-  static QString storedText(const QString &key) {
+  QString storedText(const QString &key) {
     return QSettings(store().fileName(), QSettings::IniFormat).value(key).toString();
   }
   static QStringList argumentsOf(const ConversionWorkflow &workflow) {
@@ -54,31 +57,24 @@ private:
     ::closedir(directory);
     return count;
   }
-  static std::unique_ptr<ConversionWorkflow> workflowOfKind(const QString &kind) {
+  std::unique_ptr<ConversionWorkflow> workflowOfKind(const QString &kind) {
     if (kind == "model") {
-      return std::make_unique<ConvertModelViewModel>();
+      return std::make_unique<ConvertModelViewModel>(services());
     }
     if (kind == "controlNet") {
-      return std::make_unique<ConvertControlNetViewModel>();
+      return std::make_unique<ConvertControlNetViewModel>(services());
     }
-    return std::make_unique<ConvertT2IAdapterViewModel>();
+    return std::make_unique<ConvertT2IAdapterViewModel>(services());
   }
 
 private slots:
-  void initTestCase() {
-    QVERIFY(m_configHome.isValid());
-    qputenv("XDG_CONFIG_HOME", m_configHome.path().toUtf8());
-  }
+  void initTestCase() { QVERIFY(m_scratch.isValid()); }
 
-  void init() {
-    store().clearForTesting();
-    ExternalTools::setBundleDirectoryForTesting(BREVANTO_TEST_BUNDLE_DIR);
-    ExternalTools::setXcrunPathForTesting(QString());
-    SystemCapabilities::overrideCompressionSupportForTesting(true);
-  }
+  void init() { m_services.emplace(); }
+  void cleanup() { m_services.reset(); }
 
   void aFreshStoreGivesEveryDefault() {
-    ConvertModelViewModel model;
+    ConvertModelViewModel model(services());
     QCOMPARE(model.origin(), ModelOrigin::huggingface);
     QCOMPARE(model.huggingfaceIdentifier(), QString());
     QCOMPARE(model.diffusersLocation(), std::nullopt);
@@ -105,11 +101,11 @@ private slots:
     QVERIFY(!model.showSuccess() && !model.showError() && !model.isCoreMLError());
     QVERIFY(!model.showOutputPicker() && model.process() == nullptr);
 
-    ConvertControlNetViewModel controlNet;
+    ConvertControlNetViewModel controlNet(services());
     QCOMPARE(controlNet.origin(), ModelOrigin::huggingface);
     QCOMPARE(controlNet.compression(), Compression::fullSize);
     QVERIFY(!controlNet.isReady());
-    ConvertT2IAdapterViewModel adapter;
+    ConvertT2IAdapterViewModel adapter(services());
     QCOMPARE(adapter.compression(), Compression::fullSize);
     QVERIFY(!adapter.isReady());
     // Reading never writes: the file still holds nothing.
@@ -153,7 +149,7 @@ private slots:
     QFETCH(QString, fallbackText);
     QFETCH(int, other);
     writeRaw(key, text);
-    ConvertModelViewModel model;
+    ConvertModelViewModel model(services());
 
     QCOMPARE(model.property(qPrintable(property)).toInt(), fallback);
     QCOMPARE(storedText(key), text);
@@ -245,7 +241,7 @@ private slots:
     QFETCH(QString, outputSize);
     QFETCH(QString, units);
     QFETCH(bool, available);
-    ConvertModelViewModel model;
+    ConvertModelViewModel model(services());
     model.setConvertUnet(unet);
     store().setString("output_size", outputSize);
     store().setString("compute_units", units);
@@ -253,7 +249,7 @@ private slots:
   }
 
   void embeddingsArePassedOnlyWhenLoadingThem() {
-    ConvertModelViewModel model;
+    ConvertModelViewModel model(services());
     model.setOutputLocation(file("/out"));
     model.setHuggingfaceIdentifier("owner/name");
     model.setEmbeddingsLocation(file("/emb/my embeddings"));
@@ -277,7 +273,7 @@ private slots:
     QFETCH(QString, stored);
     QFETCH(bool, adapter);
     QFETCH(bool, controlNet);
-    ConvertModelViewModel model;
+    ConvertModelViewModel model(services());
     model.setOutputLocation(file("/out"));
     model.setHuggingfaceIdentifier("owner/name");
     store().setString("conditioning_support", stored);
@@ -287,7 +283,7 @@ private slots:
   }
 
   void moduleTogglesLoRAsAndCompressionReachTheCommandLine() {
-    ConvertModelViewModel model;
+    ConvertModelViewModel model(services());
     model.setOutputLocation(file("/out"));
     model.setHuggingfaceIdentifier("owner/name");
     model.selectNone();
@@ -321,14 +317,14 @@ private slots:
                                   "--precision-full"};
     QCOMPARE(argumentsOf(model), expected);
 
-    SystemCapabilities::overrideCompressionSupportForTesting(false);
+    services().setCompressionSupported(false);
     QVERIFY(!argumentsOf(model).contains("--quantize-nbits"));
   }
 
   void eachWorkflowKeepsItsOwnSourceAndCompression() {
-    ConvertModelViewModel model;
-    ConvertControlNetViewModel controlNet;
-    ConvertT2IAdapterViewModel adapter;
+    ConvertModelViewModel model(services());
+    ConvertControlNetViewModel controlNet(services());
+    ConvertT2IAdapterViewModel adapter(services());
     QSignalSpy modelIdentifier(&model, &ConversionWorkflow::huggingfaceIdentifierChanged);
     QSignalSpy modelCompression(&model, &ConversionWorkflow::compressionChanged);
 
@@ -366,9 +362,9 @@ private slots:
     QFETCH(QString, writer);
     QFETCH(QByteArray, property);
     QFETCH(QVariant, value);
-    ConvertModelViewModel model;
-    ConvertControlNetViewModel controlNet;
-    ConvertT2IAdapterViewModel adapter;
+    ConvertModelViewModel model(services());
+    ConvertControlNetViewModel controlNet(services());
+    ConvertT2IAdapterViewModel adapter(services());
     const QList<ConversionWorkflow *> workflows = {&model, &controlNet, &adapter};
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (ConversionWorkflow *workflow : workflows) {
@@ -430,8 +426,8 @@ private slots:
     QFETCH(bool, modules);
     QFETCH(bool, ready);
     QFETCH(QString, name);
-    ConvertModelViewModel model;
-    ConvertControlNetViewModel controlNet;
+    ConvertModelViewModel model(services());
+    ConvertControlNetViewModel controlNet(services());
     LocalOriginWorkflow &workflow =
         kind == "model" ? static_cast<LocalOriginWorkflow &>(model) : controlNet;
     QSignalSpy readiness(&workflow, &ConversionWorkflow::isReadyChanged);
@@ -449,7 +445,7 @@ private slots:
   }
 
   void theAdapterIsReadyWithAnyNonEmptyIdentifier() {
-    ConvertT2IAdapterViewModel adapter;
+    ConvertT2IAdapterViewModel adapter(services());
     QSignalSpy readiness(&adapter, &ConversionWorkflow::isReadyChanged);
     adapter.setHuggingfaceIdentifier(" ");
     QVERIFY(adapter.isReady());
@@ -459,7 +455,7 @@ private slots:
   }
 
   void selectAllAndNoneLeaveChunkingAlone() {
-    ConvertModelViewModel model;
+    ConvertModelViewModel model(services());
     model.selectNone();
     QVERIFY(!model.convertUnet() && !model.convertTextEncoder() && !model.convertVaeEncoder() &&
             !model.convertVaeDecoder() && !model.convertSafetyChecker());
@@ -515,7 +511,7 @@ private slots:
   }
 
   void showErrorOnlyDismisses() {
-    ConvertT2IAdapterViewModel adapter;
+    ConvertT2IAdapterViewModel adapter(services());
     QSignalSpy errors(&adapter, &ConversionWorkflow::errorChanged);
     adapter.setShowError(true);
     QVERIFY(!adapter.showError());
@@ -587,7 +583,7 @@ private slots:
     const auto removeBadName = qScopeGuard([&] { ::rmdir(badName.constData()); });
     const QString shown = QFile::decodeName(badName);
     QVERIFY(shown.endsWith(QChar(QChar::ReplacementCharacter)));
-    ConvertT2IAdapterViewModel workflow;
+    ConvertT2IAdapterViewModel workflow(services());
     workflow.setHuggingfaceIdentifier("owner/adapter");
 
     QVERIFY(!workflow.acceptsLocation(QUrl::fromLocalFile(shown)));
@@ -608,8 +604,10 @@ private slots:
   }
 
   void aMissingCoreMLCompilerIsReportedBeforeAnythingElse() {
-    ExternalTools::setXcrunPathForTesting(m_configHome.filePath("no-such-xcrun"));
-    ConvertModelViewModel model;
+    const QString missing = m_scratch.filePath("no-such-xcrun");
+    WorkflowServices withoutCompiler(store(), Logger::shared(),
+                                     ExternalTools{BREVANTO_TEST_BUNDLE_DIR, missing}, true);
+    ConvertModelViewModel model(withoutCompiler);
     bool flaggedWhenAnnounced = false;
     connect(&model, &ConversionWorkflow::errorChanged, this,
             [&] { flaggedWhenAnnounced = model.isCoreMLError(); });
@@ -618,10 +616,10 @@ private slots:
 
     QVERIFY(flaggedWhenAnnounced);
     QVERIFY(model.isCoreMLError());
-    QCOMPARE(model.error(), ConversionWorkflow::coreMLCompilerMissingMessage());
+    QCOMPARE(model.error(), model.coreMLCompilerMissingMessage());
     QVERIFY(model.error().startsWith("CoreMLCompiler not available.\n"));
     if (!PlatformWording().isMacOS()) {
-      QVERIFY(model.error().contains(m_configHome.filePath("no-such-xcrun")));
+      QVERIFY(model.error().contains(missing));
     }
     QVERIFY(!model.showOutputPicker());
     QCOMPARE(model.process(), nullptr);

@@ -1,5 +1,6 @@
 #include "ConvertModelViewModel.h"
 #include "StandInRun.h"
+#include "TestServices.h"
 #include "log/Logger.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -39,7 +41,8 @@ class TestFaultDrills : public QObject {
   Q_OBJECT
 
 private:
-  QTemporaryDir m_configHome;
+  std::optional<TestServices> m_services;
+  WorkflowServices &services() { return m_services->services(); }
   std::unique_ptr<QTemporaryDir> m_work;
 
   QString pidFile() const { return m_work->filePath("converter.pid"); }
@@ -80,13 +83,10 @@ private:
   }
 
 private slots:
-  void initTestCase() {
-    QVERIFY(m_configHome.isValid());
-    qputenv("XDG_CONFIG_HOME", m_configHome.path().toUtf8());
-  }
 
   void init() {
-    StandInRun::resetEnvironment();
+    StandInRun::clearKnobs();
+    m_services.emplace();
     Logger::shared().clear();
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_work->isValid());
@@ -138,7 +138,7 @@ private slots:
       const qsizetype equals = knob.indexOf('=');
       qputenv(knob.left(equals).constData(), knob.mid(equals + 1));
     }
-    ConvertModelViewModel model;
+    ConvertModelViewModel model(services());
     model.setOutputLocation(QUrl::fromLocalFile(m_work->filePath("output")));
     model.setHuggingfaceIdentifier("owner/name");
 
@@ -170,7 +170,7 @@ private slots:
   // Nothing of the long line is lost, however the reads cut it.
   void theLongLineReachesTheLogWhole() {
     qputenv("BREVANTO_STANDIN_LONG_LINE", longLineBytes);
-    ConvertModelViewModel model;
+    ConvertModelViewModel model(services());
     model.setOutputLocation(QUrl::fromLocalFile(m_work->filePath("output")));
     model.setHuggingfaceIdentifier("owner/name");
     model.start();

@@ -7,13 +7,17 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 class TestSettingsStore : public QObject {
   Q_OBJECT
 
 private:
   QTemporaryDir m_configHome;
-  SettingsStore &store() { return SettingsStore::shared(); }
+  // Each test's store starts empty in a folder of its own.
+  std::optional<QTemporaryDir> m_folder;
+  std::optional<SettingsStore> m_store;
+  SettingsStore &store() { return *m_store; }
   // A second handle on the same file, standing for another process or an
   // earlier version that wrote the file.
   QSettings rawFile() { return QSettings(store().fileName(), QSettings::IniFormat); }
@@ -23,10 +27,18 @@ private slots:
     QVERIFY(m_configHome.isValid());
     qputenv("XDG_CONFIG_HOME", m_configHome.path().toUtf8());
   }
-  void init() { store().clearForTesting(); }
+  void init() {
+    m_folder.emplace();
+    m_store.emplace(m_folder->filePath("settings.conf"), nullptr);
+  }
+  void cleanup() {
+    m_store.reset();
+    m_folder.reset();
+  }
 
-  void livesInTheConfigFolder() {
-    QCOMPARE(store().fileName(), m_configHome.filePath("Brevanto/BrevantoModelConverter.conf"));
+  void theApplicationsStoreLivesInTheConfigFolder() {
+    const SettingsStore native(nullptr);
+    QCOMPARE(native.fileName(), m_configHome.filePath("Brevanto/BrevantoModelConverter.conf"));
   }
 
   void missingKeysReadAsDefaults() {
@@ -197,7 +209,7 @@ private slots:
   // once, and the values live on in memory.
   void anUnwritableFileIsReportedOnceAndValuesStayInMemory() {
     store().flush();
-    QVERIFY(QFile::remove(store().fileName()));
+    QFile::remove(store().fileName());
     QVERIFY(QDir().mkdir(store().fileName()));
     QSignalSpy reported(&store(), &SettingsStore::storageProblemChanged);
 

@@ -2,6 +2,7 @@
 #include "ConvertModelViewModel.h"
 #include "ConvertT2IAdapterViewModel.h"
 #include "StandInRun.h"
+#include "TestServices.h"
 #include "log/Logger.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -33,7 +35,14 @@ class TestWorkflowRuns : public QObject {
   Q_OBJECT
 
 private:
-  QTemporaryDir m_configHome;
+  std::optional<TestServices> m_services;
+  SettingsStore &store() { return m_services->store(); }
+  WorkflowServices &services() { return m_services->services(); }
+  // Services whose bundle is another folder, with the build's xcrun.
+  WorkflowServices servicesWithBundle(const QString &bundle) {
+    return {store(), Logger::shared(),
+            ExternalTools{bundle, QDir(BREVANTO_TEST_BUNDLE_DIR).filePath("xcrun")}, true};
+  }
   std::unique_ptr<QTemporaryDir> m_output;
 
   static QUrl file(const QString &path) { return QUrl::fromLocalFile(path); }
@@ -53,20 +62,17 @@ private:
   }
 
 private slots:
-  void initTestCase() {
-    QVERIFY(m_configHome.isValid());
-    qputenv("XDG_CONFIG_HOME", m_configHome.path().toUtf8());
-  }
 
   void init() {
-    StandInRun::resetEnvironment();
+    StandInRun::clearKnobs();
+    m_services.emplace();
     qputenv("BREVANTO_STANDIN_DELAY", quickDelay);
     m_output = std::make_unique<QTemporaryDir>();
     QVERIFY(m_output->isValid());
   }
 
   void aRunThatReachesTheEndRaisesSuccess() {
-    ConvertModelViewModel model;
+    ConvertModelViewModel model(services());
     prepare(model, "owner/name");
     QSignalSpy processChanges(&model, &ConversionWorkflow::processChanged);
     QSignalSpy progress(&model, &ConversionWorkflow::progressChanged);
@@ -87,7 +93,7 @@ private slots:
 
   void aFailingRunEndsWithoutSuccess() {
     qputenv("BREVANTO_STANDIN_FAIL_AT", "t2i_adapter");
-    ConvertT2IAdapterViewModel adapter;
+    ConvertT2IAdapterViewModel adapter(services());
     prepare(adapter, "owner/adapter");
     adapter.start();
     QVERIFY(adapter.process() != nullptr);
@@ -124,9 +130,8 @@ private slots:
                  "exit 2\n");
     script.close();
     QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
-    ExternalTools::setBundleDirectoryForTesting(bundle.path());
-    ExternalTools::setXcrunPathForTesting(QDir(BREVANTO_TEST_BUNDLE_DIR).filePath("xcrun"));
-    ConvertModelViewModel model;
+    WorkflowServices withBundle = servicesWithBundle(bundle.path());
+    ConvertModelViewModel model(withBundle);
     prepare(model, "owner/name");
 
     model.start();
@@ -184,7 +189,7 @@ private slots:
 
   void aStoppedRunRaisesNothingAndSaysSoInTheLog() {
     qputenv("BREVANTO_STANDIN_DELAY", slowDelay);
-    ConvertControlNetViewModel controlNet;
+    ConvertControlNetViewModel controlNet(services());
     prepare(controlNet, "owner/net");
     controlNet.start();
     QTRY_VERIFY_WITH_TIMEOUT(isConverting(controlNet), runTimeoutMs);
@@ -202,7 +207,7 @@ private slots:
   // A size below the fields' minimum, written into the settings by hand, never
   // reaches the converter.
   void aCustomSizeBelowTheMinimumIsRefused() {
-    ConvertModelViewModel model;
+    ConvertModelViewModel model(services());
     prepare(model, "owner/name");
     model.setComputeUnits(ComputeUnits::cpuAndGPU);
     model.setOutputSize(OutputSize::custom);
@@ -230,7 +235,7 @@ private slots:
     if (ignoresTermination) {
       qputenv("BREVANTO_STANDIN_IGNORE_SIGTERM", "1");
     }
-    ConvertModelViewModel model;
+    ConvertModelViewModel model(services());
     prepare(model, "owner/name");
     model.start();
     QTRY_VERIFY_WITH_TIMEOUT(isConverting(model), runTimeoutMs);
@@ -251,7 +256,7 @@ private slots:
     // after the grace period, long after the next run has started.
     qputenv("BREVANTO_STANDIN_DELAY", slowDelay);
     qputenv("BREVANTO_STANDIN_IGNORE_SIGTERM", "1");
-    ConvertModelViewModel model;
+    ConvertModelViewModel model(services());
     prepare(model, "owner/name");
     model.start();
     QTRY_VERIFY_WITH_TIMEOUT(isConverting(model), runTimeoutMs);
@@ -277,8 +282,8 @@ private slots:
 
   void theModelAndTheControlNetRunAtOnce() {
     qputenv("BREVANTO_STANDIN_DELAY", "0.01");
-    ConvertModelViewModel model;
-    ConvertControlNetViewModel controlNet;
+    ConvertModelViewModel model(services());
+    ConvertControlNetViewModel controlNet(services());
     prepare(model, "owner/model");
     prepare(controlNet, "owner/net");
     model.start();
@@ -293,7 +298,7 @@ private slots:
 
   void destroyingAWorkflowEndsItsRuns() {
     qputenv("BREVANTO_STANDIN_DELAY", slowDelay);
-    auto model = std::make_unique<ConvertModelViewModel>();
+    auto model = std::make_unique<ConvertModelViewModel>(services());
     prepare(*model, "owner/name");
     model->start();
     QTRY_VERIFY_WITH_TIMEOUT(isConverting(*model), runTimeoutMs);
@@ -310,8 +315,8 @@ private slots:
 
   void quittingEndsTheRunsOfEveryWorkflow() {
     qputenv("BREVANTO_STANDIN_DELAY", slowDelay);
-    ConvertModelViewModel model;
-    ConvertT2IAdapterViewModel adapter;
+    ConvertModelViewModel model(services());
+    ConvertT2IAdapterViewModel adapter(services());
     prepare(model, "owner/name");
     prepare(adapter, "owner/adapter");
     model.start();
@@ -350,9 +355,8 @@ private slots:
       script.close();
       QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
     }
-    ExternalTools::setBundleDirectoryForTesting(bundle.path());
-    ExternalTools::setXcrunPathForTesting(QDir(BREVANTO_TEST_BUNDLE_DIR).filePath("xcrun"));
-    ConvertModelViewModel model;
+    WorkflowServices withBundle = servicesWithBundle(bundle.path());
+    ConvertModelViewModel model(withBundle);
     prepare(model, "owner/name");
     const QString capturePath = m_output->filePath("stdout.txt");
 
