@@ -6,7 +6,7 @@
 namespace {
 
 using Step = Converter::Step;
-using ArgumentError = Converter::ArgumentError;
+using MissingInput = Converter::MissingInput;
 
 // The flags that name where a model or a ControlNet comes from.
 struct OriginFlags {
@@ -37,7 +37,7 @@ QString pathArgument(const QUrl &location) {
 
 QStringList commonArguments(const std::optional<QUrl> &outputLocation, ComputeUnits units) {
   if (!outputLocation) {
-    throw ArgumentError::noOutputLocation;
+    throw ArgumentError(MissingInput::noOutputLocation);
   }
   return {QStringLiteral("-o"),
           pathArgument(*outputLocation),
@@ -50,7 +50,7 @@ QStringList commonArguments(const std::optional<QUrl> &outputLocation, ComputeUn
 QStringList huggingfaceArguments(const QString &versionFlag, const QString &identifier) {
   // Only emptiness is checked: the identifier is written exactly as given.
   if (identifier.isEmpty()) {
-    throw ArgumentError::noHuggingfaceIdentifier;
+    throw ArgumentError(MissingInput::noHuggingfaceIdentifier);
   }
   return {versionFlag, identifier, QStringLiteral("--resources-dir-name"), identifier};
 }
@@ -64,7 +64,7 @@ QStringList originArguments(const OriginFlags &flags, ModelOrigin origin, const 
     return huggingfaceArguments(flags.version, identifier);
   case ModelOrigin::diffusers: {
     if (!diffusers) {
-      throw ArgumentError::noDiffusersLocation;
+      throw ArgumentError(MissingInput::noDiffusersLocation);
     }
     const QString name = LocationPath::lastComponent(*diffusers);
     return {flags.location,
@@ -76,7 +76,7 @@ QStringList originArguments(const OriginFlags &flags, ModelOrigin origin, const 
   }
   case ModelOrigin::checkpoint: {
     if (!checkpoint) {
-      throw ArgumentError::noCheckpointLocation;
+      throw ArgumentError(MissingInput::noCheckpointLocation);
     }
     const QString stem = LocationPath::stem(*checkpoint);
     return {flags.checkpointLocation,

@@ -67,7 +67,7 @@ struct ConverterCommand {
   QList<Converter::Step> steps;
 };
 
-// Pure builders; they throw Converter::ArgumentError for a missing
+// Pure builders; they throw ArgumentError (ConverterError.h) for a missing
 // output location first, then for the origin's missing input, and
 // ConverterError for a location whose name cannot be represented.
 ConverterCommand modelCommand(const ModelChoices &choices, bool compressionSupported);

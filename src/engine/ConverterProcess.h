@@ -45,7 +45,6 @@ class ConverterProcess : public QObject {
 public:
   using Step = Converter::Step;
   using StepProgress = Converter::StepProgress;
-  using ArgumentError = Converter::ArgumentError;
 
   // How the tool ended, once finished() has been emitted.
   struct Ending {

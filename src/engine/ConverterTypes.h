@@ -40,13 +40,13 @@ struct StepProgress {
   bool operator==(const StepProgress &other) const = default;
 };
 
-// Thrown by value by the command builders when a required input is missing.
-enum class ArgumentError {
+// The required input an ArgumentError (ConverterError.h) names.
+enum class MissingInput {
   noOutputLocation,
   noHuggingfaceIdentifier,
   noDiffusersLocation,
   noCheckpointLocation
 };
-Q_ENUM_NS(ArgumentError)
+Q_ENUM_NS(MissingInput)
 
 } // namespace Converter

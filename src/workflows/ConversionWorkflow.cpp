@@ -4,6 +4,7 @@
 #include "SettingsStore.h"
 #include "WorkflowServices.h"
 #include "engine/ConverterCommand.h"
+#include "engine/ConverterError.h"
 #include "engine/ExternalTools.h"
 #include "engine/LocationPath.h"
 #include "engine/ShellQuote.h"
@@ -246,8 +247,8 @@ void ConversionWorkflow::start() {
       return;
     }
     launch(buildProcess());
-  } catch (ConverterProcess::ArgumentError error) {
-    reportArgumentError(error);
+  } catch (const ArgumentError &error) {
+    reportMissingInput(error.missing());
   } catch (const std::exception &error) {
     reportUnexpectedError(QString::fromUtf8(error.what()));
   } catch (...) {
@@ -329,16 +330,16 @@ QString ConversionWorkflow::customSizeProblem() const {
   return width.isEmpty() ? tooSmall(tr("Height"), customHeightArgument()) : width;
 }
 
-void ConversionWorkflow::reportArgumentError(ConverterProcess::ArgumentError error) {
-  switch (error) {
-  case ConverterProcess::ArgumentError::noOutputLocation:
+void ConversionWorkflow::reportMissingInput(Converter::MissingInput missing) {
+  switch (missing) {
+  case Converter::MissingInput::noOutputLocation:
     setShowOutputPicker(true);
     break;
-  case ConverterProcess::ArgumentError::noHuggingfaceIdentifier:
+  case Converter::MissingInput::noHuggingfaceIdentifier:
     setError(tr("Enter a valid identifier"));
     break;
-  case ConverterProcess::ArgumentError::noDiffusersLocation:
-  case ConverterProcess::ArgumentError::noCheckpointLocation:
+  case Converter::MissingInput::noDiffusersLocation:
+  case Converter::MissingInput::noCheckpointLocation:
     setError(tr("Enter a valid location"));
     break;
   }

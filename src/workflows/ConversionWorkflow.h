@@ -116,7 +116,7 @@ public:
   QUrl convertedModelLocation() const;
 
   // Builds the run the current settings describe, without launching it. Throws
-  // ConverterProcess::ArgumentError or ConverterError.
+  // ConverterError (an ArgumentError for a missing input).
   virtual std::unique_ptr<ConverterProcess> buildProcess() const = 0;
 
   // Whether a chosen or dropped location can be handed to the converter; when
@@ -204,7 +204,7 @@ private:
   void settingChanged(const QString &key);
   void launch(std::unique_ptr<ConverterProcess> run);
   void runFinished(ConverterProcess *run);
-  void reportArgumentError(ConverterProcess::ArgumentError error);
+  void reportMissingInput(Converter::MissingInput missing);
   void reportUnexpectedError(const QString &description);
   void setFailure(const QString &message, const QString &detail);
   QString customSizeProblem() const;

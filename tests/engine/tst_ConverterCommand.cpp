@@ -5,7 +5,7 @@
 #include <functional>
 
 using Step = Converter::Step;
-using ArgumentError = Converter::ArgumentError;
+using MissingInput = Converter::MissingInput;
 using Steps = QList<Step>;
 using Build = std::function<ConverterCommand()>;
 Q_DECLARE_METATYPE(Build)
@@ -349,35 +349,35 @@ private slots:
 
   void missingInputs_data() {
     QTest::addColumn<Build>("build");
-    QTest::addColumn<ArgumentError>("expected");
+    QTest::addColumn<MissingInput>("expected");
 
     ModelChoices noOutput = plainModel();
     noOutput.outputLocation.reset();
     noOutput.huggingfaceIdentifier.clear();
     QTest::newRow("model: output wins over an empty identifier")
         << Build([noOutput] { return modelCommand(noOutput, true); })
-        << ArgumentError::noOutputLocation;
+        << MissingInput::noOutputLocation;
 
     ModelChoices emptyIdentifier = plainModel();
     emptyIdentifier.huggingfaceIdentifier.clear();
     emptyIdentifier.diffusersLocation = file("/m/x");
     QTest::newRow("model: empty identifier")
         << Build([emptyIdentifier] { return modelCommand(emptyIdentifier, true); })
-        << ArgumentError::noHuggingfaceIdentifier;
+        << MissingInput::noHuggingfaceIdentifier;
 
     ModelChoices noDiffusers = plainModel();
     noDiffusers.origin = ModelOrigin::diffusers;
     noDiffusers.checkpointLocation = file("/m/x.ckpt");
     QTest::newRow("model: diffusers absent, checkpoint present")
         << Build([noDiffusers] { return modelCommand(noDiffusers, true); })
-        << ArgumentError::noDiffusersLocation;
+        << MissingInput::noDiffusersLocation;
 
     ModelChoices noCheckpoint = plainModel();
     noCheckpoint.origin = ModelOrigin::checkpoint;
     noCheckpoint.diffusersLocation = file("/m/x");
     QTest::newRow("model: checkpoint absent")
         << Build([noCheckpoint] { return modelCommand(noCheckpoint, true); })
-        << ArgumentError::noCheckpointLocation;
+        << MissingInput::noCheckpointLocation;
 
     ControlNetChoices controlNet;
     controlNet.outputLocation = file("/o");
@@ -385,31 +385,33 @@ private slots:
     controlNet.checkpointLocation = file("/c/x.pt");
     QTest::newRow("ControlNet: diffusers absent, checkpoint present")
         << Build([controlNet] { return controlNetCommand(controlNet, true); })
-        << ArgumentError::noDiffusersLocation;
+        << MissingInput::noDiffusersLocation;
     ControlNetChoices controlNetNoOutput;
     controlNetNoOutput.origin = ModelOrigin::checkpoint;
     QTest::newRow("ControlNet: no output")
         << Build([controlNetNoOutput] { return controlNetCommand(controlNetNoOutput, true); })
-        << ArgumentError::noOutputLocation;
+        << MissingInput::noOutputLocation;
 
     AdapterChoices adapter;
     adapter.outputLocation = file("/o");
     QTest::newRow("T2I-Adapter: empty identifier")
         << Build([adapter] { return adapterCommand(adapter, true); })
-        << ArgumentError::noHuggingfaceIdentifier;
+        << MissingInput::noHuggingfaceIdentifier;
     AdapterChoices adapterNoOutput;
     QTest::newRow("T2I-Adapter: no output")
         << Build([adapterNoOutput] { return adapterCommand(adapterNoOutput, true); })
-        << ArgumentError::noOutputLocation;
+        << MissingInput::noOutputLocation;
   }
   void missingInputs() {
     QFETCH(Build, build);
-    QFETCH(ArgumentError, expected);
+    QFETCH(MissingInput, expected);
     try {
       build();
       QFAIL("no ArgumentError was thrown");
-    } catch (ArgumentError error) {
-      QCOMPARE(error, expected);
+    } catch (const ArgumentError &error) {
+      QCOMPARE(error.missing(), expected);
+      // Caught as any ConverterError, it still says what is missing.
+      QVERIFY(!error.message().isEmpty());
     }
   }
 
