@@ -1,7 +1,9 @@
 #include "SettingsStore.h"
 #include "Translations.h"
+#include "WorkflowServices.h"
 #include "engine/ConversionOptions.h"
 #include "engine/ExternalTools.h"
+#include "log/Logger.h"
 
 #include <QKeySequence>
 #include <QQmlApplicationEngine>
@@ -24,6 +26,11 @@ class TestTranslations : public QObject {
   Q_OBJECT
 
   QTemporaryDir m_output;
+  QTemporaryDir m_settingsFolder;
+  SettingsStore m_store{m_settingsFolder.filePath(QStringLiteral("settings.conf")), nullptr};
+  WorkflowServices m_services{m_store, Logger::shared(),
+                              ExternalTools::inBundle(QStringLiteral(BREVANTO_TEST_BUNDLE_DIR)),
+                              true};
   QQmlApplicationEngine m_engine;
   QQuickWindow *m_window = nullptr;
   QStringList m_bare;
@@ -160,11 +167,10 @@ class TestTranslations : public QObject {
 private slots:
   void initTestCase() {
     QVERIFY(m_output.isValid());
-    SettingsStore::shared().clearForTesting();
     QVERIFY(Translations::install(*QCoreApplication::instance(), QLocale::system(),
                                   QStringLiteral(BREVANTO_TEST_PSEUDO_QM_DIR)));
-    ExternalTools::setBundleDirectoryForTesting(QStringLiteral(BREVANTO_TEST_BUNDLE_DIR));
     m_engine.addImportPath(QStringLiteral("qrc:/"));
+    m_services.offerTo(m_engine);
     m_engine.load(QUrl(QStringLiteral("qrc:/Brevanto/Main.qml")));
     QVERIFY(!m_engine.rootObjects().isEmpty());
     m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().first());
