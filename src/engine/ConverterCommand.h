@@ -10,17 +10,31 @@
 #include "engine/ConverterTypes.h"
 #include "engine/LoRAInfo.h"
 
-// Everything a model conversion needs, in the order the command line uses it.
-struct ModelChoices {
+// What every conversion takes. A T2I-Adapter always comes from the Hugging Face hub.
+struct SharedChoices {
   std::optional<QUrl> outputLocation;
-  ModelOrigin origin = ModelOrigin::huggingface;
   QString huggingfaceIdentifier;
-  std::optional<QUrl> diffusersLocation;
-  std::optional<QUrl> checkpointLocation;
   ComputeUnits computeUnits = ComputeUnits::cpuAndNeuralEngine;
   std::optional<qint64> customWidth;
   std::optional<qint64> customHeight;
   bool variableSize = false;
+  Compression compression = Compression::fullSize;
+};
+
+// Where a model or a ControlNet comes from: the hub identifier, a diffusers
+// folder or a checkpoint file.
+struct SourceChoices : SharedChoices {
+  ModelOrigin origin = ModelOrigin::huggingface;
+  std::optional<QUrl> diffusersLocation;
+  std::optional<QUrl> checkpointLocation;
+};
+
+struct AdapterChoices : SharedChoices {};
+
+struct ControlNetChoices : SourceChoices {};
+
+// The modules of a model conversion and how to convert them.
+struct ModelChoices : SourceChoices {
   bool convertUnet = false;
   bool chunkUnet = false;
   bool t2iAdapterSupport = false;
@@ -33,31 +47,6 @@ struct ModelChoices {
   bool precisionFull = false;
   bool disableCfg = false;
   QList<LoRAInfo> loRAsToMerge;
-  Compression compression = Compression::fullSize;
-};
-
-struct ControlNetChoices {
-  std::optional<QUrl> outputLocation;
-  ModelOrigin origin = ModelOrigin::huggingface;
-  QString huggingfaceIdentifier;
-  std::optional<QUrl> diffusersLocation;
-  std::optional<QUrl> checkpointLocation;
-  ComputeUnits computeUnits = ComputeUnits::cpuAndNeuralEngine;
-  std::optional<qint64> customWidth;
-  std::optional<qint64> customHeight;
-  bool variableSize = false;
-  Compression compression = Compression::fullSize;
-};
-
-// A T2I-Adapter always comes from the Hugging Face hub.
-struct AdapterChoices {
-  std::optional<QUrl> outputLocation;
-  QString huggingfaceIdentifier;
-  ComputeUnits computeUnits = ComputeUnits::cpuAndNeuralEngine;
-  std::optional<qint64> customWidth;
-  std::optional<qint64> customHeight;
-  bool variableSize = false;
-  Compression compression = Compression::fullSize;
 };
 
 // The converter's argument list and the steps a run shows, from initialize to

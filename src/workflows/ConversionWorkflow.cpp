@@ -199,6 +199,16 @@ bool ConversionWorkflow::variableSizeArgument() const {
   return outputSize() == OutputSize::variable && usesCpuAndGPU();
 }
 
+void ConversionWorkflow::fillSharedChoices(SharedChoices &choices) const {
+  choices.outputLocation = outputLocation();
+  choices.huggingfaceIdentifier = huggingfaceIdentifier();
+  choices.computeUnits = computeUnits();
+  choices.customWidth = customWidthArgument();
+  choices.customHeight = customHeightArgument();
+  choices.variableSize = variableSizeArgument();
+  choices.compression = compression();
+}
+
 // Announcements
 
 void ConversionWorkflow::settingChanged(const QString &key) {

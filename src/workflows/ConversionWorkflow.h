@@ -17,6 +17,7 @@ class SettingsStore;
 class WorkflowServices;
 class Logger;
 struct ConverterCommand;
+struct SharedChoices;
 
 // The settings every workflow has; the identifier and compression are stored
 // under keys of the workflow's own.
@@ -185,15 +186,7 @@ protected:
   std::unique_ptr<ConverterProcess> runOf(const ConverterCommand &command) const;
 
   // Fills in the choices every kind of conversion takes the same way.
-  template <typename Choices> void fillSharedChoices(Choices &choices) const {
-    choices.outputLocation = outputLocation();
-    choices.huggingfaceIdentifier = huggingfaceIdentifier();
-    choices.computeUnits = computeUnits();
-    choices.customWidth = customWidthArgument();
-    choices.customHeight = customHeightArgument();
-    choices.variableSize = variableSizeArgument();
-    choices.compression = compression();
-  }
+  void fillSharedChoices(SharedChoices &choices) const;
 
 private:
   void useServices(WorkflowServices &services);

@@ -1,5 +1,6 @@
 #include "LocalOriginWorkflow.h"
 
+#include "engine/ConverterCommand.h"
 #include "engine/LocationPath.h"
 
 namespace {
@@ -16,6 +17,13 @@ QString stemOf(const std::optional<QUrl> &location) {
 LocalOriginWorkflow::LocalOriginWorkflow(OwnKeys keys, OriginKeys originKeys,
                                          WorkflowServices *services, QObject *parent)
     : ConversionWorkflow(std::move(keys), services, parent), m_originKeys(std::move(originKeys)) {}
+
+void LocalOriginWorkflow::fillSourceChoices(SourceChoices &choices) const {
+  fillSharedChoices(choices);
+  choices.origin = origin();
+  choices.diffusersLocation = diffusersLocation();
+  choices.checkpointLocation = checkpointLocation();
+}
 
 QString LocalOriginWorkflow::selectedLocationName() const {
   switch (origin()) {

@@ -2,6 +2,8 @@
 
 #include "ConversionWorkflow.h"
 
+struct SourceChoices;
+
 // Where the model comes from, each under a key of the workflow's own.
 #define BREVANTO_LOCAL_ORIGIN_SETTINGS(SETTING, LOCATION, OPTION)                                  \
   OPTION(origin, setOrigin, m_originKeys.origin, ModelOrigin, ModelOrigin::huggingface,            \
@@ -42,12 +44,7 @@ protected:
   // Whether the input the origin needs is there (an identifier of spaces counts).
   bool hasOriginInput() const;
   // The shared choices plus where the model comes from.
-  template <typename Choices> void fillSourceChoices(Choices &choices) const {
-    fillSharedChoices(choices);
-    choices.origin = origin();
-    choices.diffusersLocation = diffusersLocation();
-    choices.checkpointLocation = checkpointLocation();
-  }
+  void fillSourceChoices(SourceChoices &choices) const;
   bool announceSetting(const QString &key) override;
   QString convertedModelName() const override;
 
