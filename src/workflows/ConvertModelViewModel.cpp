@@ -51,19 +51,14 @@ std::unique_ptr<ConverterProcess> ConvertModelViewModel::buildProcess() const {
   const ConditioningSupport conditioning = conditioningSupport();
   ModelChoices choices;
   fillSourceChoices(choices);
-  choices.convertUnet = convertUnet();
+  BREVANTO_MODEL_SETTINGS(BREVANTO_SKIP_SETTING, BREVANTO_SKIP_SETTING, BREVANTO_SKIP_SETTING,
+                          BREVANTO_PASS_FLAG)
   choices.chunkUnet = chunkUnet() && outputSize() != OutputSize::variable;
   choices.t2iAdapterSupport =
       conditioning == ConditioningSupport::adapter || conditioning == ConditioningSupport::both;
   choices.controlNetSupport =
       conditioning == ConditioningSupport::controlNet || conditioning == ConditioningSupport::both;
-  choices.convertTextEncoder = convertTextEncoder();
   choices.embeddingsLocation = loadEmbeddings() ? embeddingsLocation() : std::nullopt;
-  choices.convertVaeEncoder = convertVaeEncoder();
-  choices.convertVaeDecoder = convertVaeDecoder();
-  choices.convertSafetyChecker = convertSafetyChecker();
-  choices.precisionFull = precisionFull();
-  choices.disableCfg = disableCfg();
   choices.loRAsToMerge = m_loRAsToMerge->entries();
   return runOf(modelCommand(choices, compressionSupported()));
 }
@@ -78,6 +73,6 @@ bool ConvertModelViewModel::announceSetting(const QString &key) {
 
 bool ConvertModelViewModel::announceModelSetting(const QString &key) {
   BREVANTO_MODEL_SETTINGS(BREVANTO_ANNOUNCE_SETTING, BREVANTO_ANNOUNCE_SETTING,
-                          BREVANTO_ANNOUNCE_SETTING)
+                          BREVANTO_ANNOUNCE_SETTING, BREVANTO_ANNOUNCE_SETTING)
   return false;
 }

@@ -5,19 +5,19 @@
 
 // Which modules to convert and how. A stored conditioning text that is not
 // recognised reads as none, although a missing one reads as both.
-#define BREVANTO_MODEL_SETTINGS(SETTING, LOCATION, OPTION)                                         \
-  SETTING(convertUnet, setConvertUnet, "convert_unet", bool, true)                                 \
+#define BREVANTO_MODEL_SETTINGS(SETTING, LOCATION, OPTION, FLAG)                                   \
+  FLAG(convertUnet, setConvertUnet, "convert_unet", true)                                          \
   SETTING(chunkUnet, setChunkUnet, "chunk_unet", bool, false)                                      \
   OPTION(conditioningSupport, setConditioningSupport, "conditioning_support", ConditioningSupport, \
          ConditioningSupport::both, ConditioningSupport::none)                                     \
-  SETTING(convertTextEncoder, setConvertTextEncoder, "convert_text_encoder", bool, true)           \
+  FLAG(convertTextEncoder, setConvertTextEncoder, "convert_text_encoder", true)                    \
   SETTING(loadEmbeddings, setLoadEmbeddings, "load_embeddings", bool, false)                       \
   LOCATION(embeddingsLocation, setEmbeddingsLocation, "embeddings_location")                       \
-  SETTING(convertVaeEncoder, setConvertVaeEncoder, "convert_vae_encoder", bool, true)              \
-  SETTING(convertVaeDecoder, setConvertVaeDecoder, "convert_vae_decoder", bool, true)              \
-  SETTING(convertSafetyChecker, setConvertSafetyChecker, "convert_safety_checker", bool, false)    \
-  SETTING(precisionFull, setPrecisionFull, "precision_full", bool, false)                          \
-  SETTING(disableCfg, setDisableCfg, "disable_cfg", bool, false)
+  FLAG(convertVaeEncoder, setConvertVaeEncoder, "convert_vae_encoder", true)                       \
+  FLAG(convertVaeDecoder, setConvertVaeDecoder, "convert_vae_decoder", true)                       \
+  FLAG(convertSafetyChecker, setConvertSafetyChecker, "convert_safety_checker", false)             \
+  FLAG(precisionFull, setPrecisionFull, "precision_full", false)                                   \
+  FLAG(disableCfg, setDisableCfg, "disable_cfg", false)
 
 // The workflow behind the model conversion screen: which modules to convert and
 // how, from a Hugging Face identifier, a diffusers folder or a checkpoint.
@@ -26,7 +26,7 @@ class ConvertModelViewModel : public LocalOriginWorkflow {
   QML_ELEMENT
 
   BREVANTO_MODEL_SETTINGS(BREVANTO_SETTING_MEMBERS, BREVANTO_LOCATION_MEMBERS,
-                          BREVANTO_OPTION_MEMBERS)
+                          BREVANTO_OPTION_MEMBERS, BREVANTO_FLAG_MEMBERS)
   Q_PROPERTY(bool chunkUnetAvailable READ chunkUnetAvailable NOTIFY chunkUnetAvailableChanged)
   Q_PROPERTY(LoRAListModel *loRAsToMerge READ loRAsToMerge CONSTANT)
 

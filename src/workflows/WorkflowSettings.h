@@ -10,8 +10,12 @@
 //   SETTING(name, setter, key, Type, default)     for bool, qint64 and QString,
 //   LOCATION(name, setter, key)                   for a file URL that may be absent,
 //   OPTION(name, setter, key, Enum, default, unrecognised)
-// and expands that table with the macros below in its class body, and with
-// BREVANTO_ANNOUNCE_SETTING in its announceSetting(). A key is a text literal or
+//   FLAG(name, setter, key, default)               for a bool the converter's choices
+//                                                  take as it stands, under the same name
+// and expands that table with the macros below in its class body, with
+// BREVANTO_ANNOUNCE_SETTING in its announceSetting(), and, where it has flags,
+// with BREVANTO_PASS_FLAG (and BREVANTO_SKIP_SETTING for the other rows) where
+// it fills the choices. A key is a text literal or
 // an expression naming one of the workflow's own keys. Views see an option as
 // its enum's int value and an absent location as an empty URL.
 
@@ -65,6 +69,13 @@ public:                                                                         
     }                                                                                              \
   }                                                                                                \
   Q_SIGNAL void name##Changed();
+
+#define BREVANTO_FLAG_MEMBERS(name, setter, key, fallback)                                         \
+  BREVANTO_SETTING_MEMBERS(name, setter, key, bool, fallback)
+
+// One flag copied into `choices`, and nothing for the other rows.
+#define BREVANTO_PASS_FLAG(name, ...) choices.name = name();
+#define BREVANTO_SKIP_SETTING(...)
 
 // One row of the key-to-signal dispatch inside announceSetting(const QString &key).
 #define BREVANTO_ANNOUNCE_SETTING(name, setter, key_, ...)                                         \
