@@ -67,14 +67,15 @@ struct ViewRun {
 
 // From the launch until a frame has been drawn after the run finished and the
 // rows caught up with the logger.
-ViewRun timeViewRun(QQuickView &view, const ModelChoices &choices) {
+ViewRun timeViewRun(QQuickView &view, const ModelChoices &choices, const ExternalTools &tools) {
   Logger::shared().clear();
   const auto *rows = view.rootObject()->property("rows").value<QAbstractItemModel *>();
   const Logger &logger = Logger::shared();
   const auto caughtUp = [&] {
     return rows->rowCount() == logger.pieceCount() + (logger.droppedPieceCount() > 0 ? 1 : 0);
   };
-  const std::unique_ptr<ConverterProcess> run = ConverterProcess::forModel(choices);
+  const std::unique_ptr<ConverterProcess> run =
+      ConverterProcess::forCommand(modelCommand(choices, true), tools, Logger::shared());
   QEventLoop loop;
   QElapsedTimer clock;
   qint64 lastFrame = -1;
@@ -147,7 +148,7 @@ int main(int argc, char *argv[]) {
   if (!QFileInfo(producer).isExecutable() || !QFile::link(producer, converter)) {
     fail(QStringLiteral("no flood producer at ") + producer);
   }
-  ExternalTools::setBundleDirectoryForTesting(bundle.path());
+  const ExternalTools tools = ExternalTools::inBundle(bundle.path());
 
   // The report keeps the real standard output; the logger's copy goes to
   // /dev/null, as for a GUI without a terminal.
@@ -190,9 +191,9 @@ int main(int argc, char *argv[]) {
   double worstGap = 0;
   for (int lines : lineCounts) {
     qputenv("BREVANTO_STANDIN_FLOOD", QByteArray::number(lines));
-    const QStringList arguments = ConverterProcess::forModel(choices)->arguments();
-    const double floor = timeFloorRun(ExternalTools::converterPath(), arguments);
-    const ViewRun run = timeViewRun(view, choices);
+    const QStringList arguments = modelCommand(choices, true).arguments;
+    const double floor = timeFloorRun(tools.converterPath(), arguments);
+    const ViewRun run = timeViewRun(view, choices, tools);
     worstRatio = std::max(worstRatio, run.seconds / floor);
     worstGap = std::max(worstGap, run.longestGapMs);
     std::fprintf(report, "%9d %8.2f %8.2f %10.2f %8d %22.1f\n", lines, run.seconds, floor,
