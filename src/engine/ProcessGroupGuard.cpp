@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 #ifdef MSG_NOSIGNAL
@@ -23,7 +24,7 @@ constexpr int socketCloseOnExec = 0; // macOS: marked right after, before any pr
 } // namespace
 
 ProcessGroupGuard &ProcessGroupGuard::shared() {
-  static ProcessGroupGuard guard;
+  static ProcessGroupGuard guard(programIn(ExternalTools::ofApplication().bundleDirectory));
   return guard;
 }
 
@@ -33,8 +34,10 @@ ProcessGroupGuard::~ProcessGroupGuard() {
   }
 }
 
-QString ProcessGroupGuard::programPath() {
-  return QDir(ExternalTools::bundleDirectory()).filePath(QStringLiteral("brevanto-run-guard"));
+ProcessGroupGuard::ProcessGroupGuard(QString programPath) : m_programPath(std::move(programPath)) {}
+
+QString ProcessGroupGuard::programIn(const QString &bundleDirectory) {
+  return QDir(bundleDirectory).filePath(QStringLiteral("brevanto-run-guard"));
 }
 
 void ProcessGroupGuard::watch(qint64 group) {
@@ -65,14 +68,14 @@ bool ProcessGroupGuard::ensureStarted() {
   // closing can only mean this process has ended.
   ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
   ::fcntl(ends[1], F_SETFD, 0);
-  const bool started = QProcess::startDetached(programPath(), {QString::number(ends[1])});
+  const bool started = QProcess::startDetached(m_programPath, {QString::number(ends[1])});
   ::close(ends[1]);
   if (!started) {
     ::close(ends[0]);
     StandardOutputWriter::shared().writeLine(
         QStringLiteral("The run guard %1 could not be started: a converter's helpers may "
                        "outlive a crash of the application.")
-            .arg(programPath()));
+            .arg(m_programPath));
     return false;
   }
   m_socket = ends[0];

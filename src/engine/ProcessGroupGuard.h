@@ -10,10 +10,11 @@
 // lacks it), runs go on as before; only that protection is missing.
 class ProcessGroupGuard {
 public:
-  // The guard of this application process, started on the first watch().
+  // The guard of this application process, from its bundle, started on the first watch().
   static ProcessGroupGuard &shared();
 
-  ProcessGroupGuard() = default;
+  // programPath: the guard's program, brevanto-run-guard in a bundle (programIn).
+  explicit ProcessGroupGuard(QString programPath);
   ~ProcessGroupGuard();
   ProcessGroupGuard(const ProcessGroupGuard &) = delete;
   ProcessGroupGuard &operator=(const ProcessGroupGuard &) = delete;
@@ -22,13 +23,13 @@ public:
   void watch(qint64 group);
   void release(qint64 group);
 
-  // The guard's program: brevanto-run-guard in the bundle.
-  static QString programPath();
+  static QString programIn(const QString &bundleDirectory);
 
 private:
   bool ensureStarted();
   bool send(const QByteArray &line);
 
+  QString m_programPath;
   int m_socket = -1;
   QSet<qint64> m_groups;
 };

@@ -25,17 +25,14 @@ class TestProcessGroupGuard : public QObject {
   Q_OBJECT
 
 private slots:
-  void initTestCase() {
-    ExternalTools::setBundleDirectoryForTesting(QStringLiteral(BREVANTO_TEST_BUNDLE_DIR));
-  }
-
   void theGroupsStillNamedDieWithTheOwner() {
     const auto named = startGroup();
     const auto released = startGroup();
     const auto secondNamed = startGroup();
     QVERIFY(named && released && secondNamed);
     {
-      ProcessGroupGuard guard;
+      ProcessGroupGuard guard(
+          ProcessGroupGuard::programIn(QStringLiteral(BREVANTO_TEST_BUNDLE_DIR)));
       guard.watch(named->processId());
       guard.watch(released->processId());
       guard.watch(secondNamed->processId());

@@ -1,3 +1,4 @@
+#include "../workflows/TestServices.h"
 #include "PrivateSessionBus.h"
 #include "engine/ConverterProcess.h"
 #include "engine/ExternalTools.h"
@@ -104,6 +105,9 @@ class TestDesktopIntegrations : public QObject {
     }
   }
 
+  // Workflows read an empty store of their own and the build's bundle.
+  TestServices m_services;
+
 private slots:
   void init() {
     clearKnobs();
@@ -114,7 +118,6 @@ private slots:
   void initTestCase() {
     QVERIFY2(m_bus.isRunning(), "dbus-daemon did not start");
     QVERIFY(m_scratch.isValid());
-    ExternalTools::setBundleDirectoryForTesting(QStringLiteral(BREVANTO_TEST_BUNDLE_DIR));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Brevanto Model Converter"));
     QGuiApplication::setDesktopFileName(QStringLiteral("brevanto-model-converter"));
   }
@@ -260,7 +263,7 @@ private slots:
     reporter.setWindow(&window);
 
     QTemporaryDir output;
-    ConvertT2IAdapterViewModel adapter;
+    ConvertT2IAdapterViewModel adapter(m_services);
     adapter.setOutputLocation(QUrl::fromLocalFile(output.path()));
     adapter.setHuggingfaceIdentifier(QStringLiteral("owner/name"));
     reporter.follow(&adapter, QStringLiteral("adapter"));
@@ -332,8 +335,8 @@ private slots:
     QTemporaryDir logs;
     reporter.setLogFolder(logs.path());
     QTemporaryDir output;
-    ConvertModelViewModel model;
-    ConvertT2IAdapterViewModel adapter;
+    ConvertModelViewModel model(m_services);
+    ConvertT2IAdapterViewModel adapter(m_services);
     for (ConversionWorkflow *workflow :
          {static_cast<ConversionWorkflow *>(&model), static_cast<ConversionWorkflow *>(&adapter)}) {
       workflow->setOutputLocation(QUrl::fromLocalFile(output.path()));

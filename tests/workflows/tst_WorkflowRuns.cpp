@@ -154,13 +154,12 @@ private slots:
                    "printf '\\0' >> \"$ARGV_RECORD\"\n");
     recorder.close();
     QVERIFY(recorder.setPermissions(recorder.permissions() | QFile::ExeOwner));
-    ExternalTools::setBundleDirectoryForTesting(bundle.path());
-    ExternalTools::setXcrunPathForTesting(QDir(BREVANTO_TEST_BUNDLE_DIR).filePath("xcrun"));
+    WorkflowServices withBundle = servicesWithBundle(bundle.path());
     const QString record = bundle.filePath("argv");
     qputenv("ARGV_RECORD", QFile::encodeName(record));
     const QString output = m_output->filePath("it's \"mine\" $HOME `id` \\ ; caf\u00e9");
     QVERIFY(QDir().mkpath(output));
-    ConvertModelViewModel model;
+    ConvertModelViewModel model(withBundle);
     prepare(model, "owner/it's");
     model.setOutputLocation(file(output));
 
