@@ -214,7 +214,7 @@ private slots:
     qputenv("BREVANTO_STANDIN_SPLIT_WRITES", "7");
     AdapterChoices choices = adapterChoices(m_output.path());
     choices.compression = Compression::quantizied6bit;
-    const auto run = ConverterProcess::forAdapter(choices);
+    const auto run = adapterRun(choices);
     Steps current;
     Steps running;
     bool adapterShowedProgress = false;
