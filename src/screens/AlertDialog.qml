@@ -63,13 +63,20 @@ Dialog {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
 
-        Repeater {
-            model: AlertText.blockList(alert.message)
-            delegate: Loader {
-                required property var modelData
-                Layout.fillWidth: true
-                sourceComponent: modelData.isCommand ? commandBlock : proseBlock
-                onLoaded: item.text = modelData.text
+        // A positioner, not the layout, holds the blocks: the layout kept a
+        // pointer to a block the next message had replaced and crashed on it.
+        Column {
+            Layout.fillWidth: true
+            spacing: Theme.spacing
+
+            Repeater {
+                model: AlertText.blockList(alert.message)
+                delegate: Loader {
+                    required property var modelData
+                    width: parent.width
+                    sourceComponent: modelData.isCommand ? commandBlock : proseBlock
+                    onLoaded: item.text = modelData.text
+                }
             }
         }
 

@@ -111,7 +111,8 @@ Page {
             Button {
                 objectName: "failureLogFileButton"
                 text: qsTr("Open Log File")
-                visible: RunReporter.hasLogFile(screen.model)
+                // Asked again each time the alert shows: every run has its own file.
+                visible: screen.model.showFailure && RunReporter.hasLogFile(screen.model)
                 onClicked: RunReporter.openLogFile(screen.model)
             }
             Button {
@@ -143,7 +144,7 @@ Page {
             Button {
                 objectName: "successLogFileButton"
                 text: qsTr("Open Log File")
-                visible: RunReporter.hasLogFile(screen.model)
+                visible: screen.model.showSuccess && RunReporter.hasLogFile(screen.model)
                 onClicked: RunReporter.openLogFile(screen.model)
             }
             Button {

@@ -207,6 +207,28 @@ TestCase {
         verify(!converter.showFailure)
     }
 
+    // "Open Log File" is offered for the run the alert is about: a run whose log
+    // could not be written offers none, the next run that has one offers it.
+    function test_openLogFileFollowsEachRun() {
+        const window = openWindow()
+        const detail = child(window, "detailColumn")
+        const converter = detail.modelConverter
+        converter.outputLocation = testSupport.temporaryFolder()
+        converter.huggingfaceIdentifier = "owner/model"
+        const usualFolder = testSupport.runLogFolder(RunReporter)
+        testSupport.setConverterKnob("BREVANTO_STANDIN_FAIL_AT", "vae_encoder")
+        for (const writable of [false, true]) {
+            testSupport.setRunLogFolder(RunReporter, writable ? testSupport.temporaryFolder() : testSupport.unwritableFolder())
+            converter.start()
+            tryVerify(() => findChild(detail.currentScreen, "failureDialog")?.opened, 20000)
+            compare(child(detail.currentScreen, "failureLogFileButton").visible, writable)
+            clickItem(child(detail.currentScreen, "failureOkButton"))
+            tryVerify(() => !findChild(detail.currentScreen, "failureDialog").visible)
+        }
+        testSupport.setConverterKnob("BREVANTO_STANDIN_FAIL_AT", "")
+        testSupport.setRunLogFolder(RunReporter, usualFolder)
+    }
+
     function test_settingsSurviveSwitchingPanels() {
         const window = openWindow()
         const detail = child(window, "detailColumn")

@@ -12,6 +12,7 @@
 #include "engine/ExternalTools.h"
 #include "engine/SystemCapabilities.h"
 #include "log/Logger.h"
+#include "platform/RunReporter.h"
 #include "workflows/SettingsStore.h"
 #include "workflows/WorkflowServices.h"
 
@@ -55,6 +56,21 @@ public:
   Q_INVOKABLE void setCompressionSupported(const QVariant &supported) {
     m_services->setCompressionSupported(
         supported.isValid() ? supported.toBool() : SystemCapabilities::supportsCompression());
+  }
+
+  // A path below a plain file: no folder can be made there.
+  Q_INVOKABLE QUrl unwritableFolder() {
+    const QString blocker = m_scratch.filePath(QStringLiteral("file-%1").arg(++m_folderCount));
+    QFile file(blocker);
+    file.open(QIODevice::WriteOnly);
+    return QUrl::fromLocalFile(blocker + QStringLiteral("/logs"));
+  }
+  // Where the runs the reporter follows afterwards write their log files.
+  Q_INVOKABLE void setRunLogFolder(RunReporter *reporter, const QUrl &folder) {
+    reporter->setLogFolder(folder.toLocalFile());
+  }
+  Q_INVOKABLE QUrl runLogFolder(RunReporter *reporter) const {
+    return QUrl::fromLocalFile(reporter->logFolder());
   }
 
   // Sets (or, with an empty value, clears) a knob of the stand-in converter for
