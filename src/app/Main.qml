@@ -67,12 +67,12 @@ ApplicationWindow {
             // Lit while its menu is open or the pointer is on it, not after Escape.
             background: Rectangle {
                 color: menuBarItem.menu && menuBarItem.menu.visible || menuBarItem.hovered
-                       ? window.palette.highlight : "transparent"
+                       ? menuBarItem.palette.highlight : "transparent"
             }
             contentItem: Label {
                 text: menuBarItem.text.replace("&", "")
                 color: menuBarItem.menu && menuBarItem.menu.visible || menuBarItem.hovered
-                       ? window.palette.highlightedText : window.palette.windowText
+                       ? menuBarItem.palette.highlightedText : menuBarItem.palette.windowText
             }
         }
         ShortcutMenu {

@@ -20,11 +20,18 @@ ScrollView {
 
     function reveal(item) {
         const flickable = page.contentItem
+        const ancestors = []
         let ancestor = item
-        while (ancestor && ancestor !== column)
+        while (ancestor && ancestor !== column) {
+            ancestors.unshift(ancestor)
             ancestor = ancestor.parent
+        }
         if (!ancestor)
             return
+        // A section built late may still wait for its layout: measure it laid out.
+        column.ensurePolished()
+        for (const each of ancestors)
+            each.ensurePolished()
         const span = item.mapToItem(flickable.contentItem, 0, 0, item.width, item.height)
         flickable.contentY = FocusScrolling.offsetShowing(flickable.contentY, flickable.height,
                                                           flickable.contentHeight, span.y,
