@@ -7,6 +7,7 @@ default window it pictures the narrowest window, a wide sidebar, a large
 window, a dark palette and 1.5x scale, so layout faults show at every size.
 """
 import argparse
+import os
 import shutil
 import subprocess
 import sys
@@ -169,13 +170,29 @@ def native_chooser(bundle, out):
     # Where the desktop offers native dialogs (here the GTK platform theme, as a
     # GNOME session picks it), the choosers are the desktop's own. The dialog is
     # a window of its own, so the picture is taken of the screen.
-    with seeded(bundle, QT_QPA_PLATFORMTHEME="gtk3") as app:
-        window = drawn(app)
-        xdotool("mousemove", "--window", window.id, *DESTINATION_BUTTON, "click", "1")
-        settle(2.5)
-        subprocess.run(["import", "-window", "root", "-crop", "1200x800+0+0", "+repage",
-                        str(out / "file-chooser-native.png")], check=True)
-        app.key(window, "Escape")
+    # A home of its own, and started there, so the places of this machine (its
+    # bookmarks, the folder the script runs in) stay out of the dialog's list.
+    home = Path(tempfile.mkdtemp(prefix="brevanto-home-"))
+    bundle = Path(bundle).resolve()
+    started_in = os.getcwd()
+    os.chdir(home)
+    try:
+        with seeded(bundle, QT_QPA_PLATFORMTHEME="gtk3", HOME=str(home)) as app:
+            window = drawn(app)
+            xdotool("mousemove", "--window", window.id, *DESTINATION_BUTTON, "click", "1")
+            settle(2.5)
+            # No window manager runs here: the dialog is the application's other
+            # visible top-level window.
+            shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                    str(app.process.pid), "--name", "."],
+                                   capture_output=True, text=True, check=True).stdout.split()
+            dialog = next(each for each in shown if int(each) != int(window.id))
+            subprocess.run(["import", "-window", dialog, str(out / "file-chooser-native.png")],
+                           check=True)
+            app.key(window, "Escape")
+    finally:
+        os.chdir(started_in)
+        shutil.rmtree(home, ignore_errors=True)
 
 
 def scaled(bundle, out):
