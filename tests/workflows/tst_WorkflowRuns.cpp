@@ -27,6 +27,16 @@ constexpr int runTimeoutMs = 60000;
 constexpr int stopTimeoutMs = 15000;
 
 using StandInRun::processExists;
+
+// A converter of the test's own in `path`: a script the runs start in its place.
+bool writeConverter(const QString &path, const QByteArray &script) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size()) {
+    return false;
+  }
+  file.close();
+  return file.setPermissions(file.permissions() | QFile::ExeOwner);
+}
 } // namespace
 
 // Real runs of the stand-in converter driven through the workflows: outcome,
@@ -122,14 +132,11 @@ private slots:
   // the failure quotes its error line, which never reaches the log.
   void anArgumentErrorIsNamed() {
     QTemporaryDir bundle;
-    QFile script(bundle.filePath("BrevantoTools"));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n"
-                 "echo 'usage: BrevantoTools [-h] -o O' >&2\n"
-                 "echo 'BrevantoTools: error: unrecognized arguments: --chunk-unet' >&2\n"
-                 "exit 2\n");
-    script.close();
-    QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    QVERIFY(writeConverter(bundle.filePath("BrevantoTools"),
+                           "#!/bin/sh\n"
+                           "echo 'usage: BrevantoTools [-h] -o O' >&2\n"
+                           "echo 'BrevantoTools: error: unrecognized arguments: --chunk-unet' >&2\n"
+                           "exit 2\n"));
     WorkflowServices withBundle = servicesWithBundle(bundle.path());
     ConvertModelViewModel model(withBundle);
     prepare(model, "owner/name");
@@ -146,14 +153,11 @@ private slots:
   // argv the start button gives it: both land in a recorder in its place.
   void theCopiedCommandRunsWhatStartRuns() {
     QTemporaryDir bundle;
-    QFile recorder(bundle.filePath("BrevantoTools"));
-    QVERIFY(recorder.open(QIODevice::WriteOnly));
-    recorder.write("#!/bin/sh\n"
-                   "for argument in \"$0\" \"$@\"; do printf '%s\\0' \"$argument\"; done"
-                   " >> \"$ARGV_RECORD\"\n"
-                   "printf '\\0' >> \"$ARGV_RECORD\"\n");
-    recorder.close();
-    QVERIFY(recorder.setPermissions(recorder.permissions() | QFile::ExeOwner));
+    QVERIFY(writeConverter(bundle.filePath("BrevantoTools"),
+                           "#!/bin/sh\n"
+                           "for argument in \"$0\" \"$@\"; do printf '%s\\0' \"$argument\"; done"
+                           " >> \"$ARGV_RECORD\"\n"
+                           "printf '\\0' >> \"$ARGV_RECORD\"\n"));
     WorkflowServices withBundle = servicesWithBundle(bundle.path());
     const QString record = bundle.filePath("argv");
     qputenv("ARGV_RECORD", QFile::encodeName(record));
@@ -348,11 +352,7 @@ private slots:
     QTemporaryDir bundle;
     const QString converterPath = bundle.filePath("BrevantoTools");
     if (!converter.isEmpty()) {
-      QFile script(converterPath);
-      QVERIFY(script.open(QIODevice::WriteOnly));
-      script.write(converter);
-      script.close();
-      QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+      QVERIFY(writeConverter(converterPath, converter));
     }
     WorkflowServices withBundle = servicesWithBundle(bundle.path());
     ConvertModelViewModel model(withBundle);
