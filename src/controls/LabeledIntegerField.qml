@@ -8,6 +8,9 @@ import Brevanto
 RowLayout {
     id: root
 
+    // As wide as its label and field, so a row of them packs from the left.
+    Layout.fillWidth: false
+
     property string label
     property alias value: field.value
     property alias step: field.step
@@ -23,6 +26,7 @@ RowLayout {
         id: field
         objectName: "numberField"
         Layout.fillWidth: true
+        Layout.preferredWidth: 120
         Layout.maximumWidth: 120
         Accessible.name: root.label
         onValueModified: (value) => root.valueModified(value)

@@ -7,6 +7,8 @@ namespace {
 const QHash<QString, QString> &symbolTable() {
   static const QHash<QString, QString> table{
       {QStringLiteral("folder"), QStringLiteral("folder")},
+      {QStringLiteral("doc"), QStringLiteral("file-earmark")},
+      {QStringLiteral("arrow.up"), QStringLiteral("arrow-up")},
       {QStringLiteral("moon.zzz.fill"), QStringLiteral("moon-stars-fill")},
       {QStringLiteral("trash"), QStringLiteral("trash")},
       {QStringLiteral("terminal"), QStringLiteral("terminal")},

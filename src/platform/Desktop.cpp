@@ -14,6 +14,10 @@
 #include <QQmlEngine>
 #include <QStandardPaths>
 
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformdialoghelper.h>
+#include <qpa/qplatformtheme.h>
+
 #ifndef Q_OS_MACOS
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -60,6 +64,17 @@ QUrl Desktop::chooserFolder(const QUrl &choice) {
     }
   }
   return QUrl::fromLocalFile(QDir::homePath());
+}
+
+// The question Qt's dialogs module asks before it falls back to its own dialogs.
+bool Desktop::offersNativeChoosers() {
+  const QPlatformTheme *theme = QGuiApplicationPrivate::platformTheme();
+  return !QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs) && theme &&
+         theme->usePlatformNativeDialog(QPlatformTheme::FileDialog);
+}
+
+QStringList Desktop::namePatterns(const QString &filter) {
+  return QPlatformFileDialogHelper::cleanFilterList(filter);
 }
 
 QString Desktop::shortcutText(const QVariant &shortcut) {

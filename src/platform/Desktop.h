@@ -38,6 +38,12 @@ public:
   // The folder a chooser opens at for the current choice: the folder that holds
   // it, or the nearest existing folder above, or the home folder.
   Q_INVOKABLE static QUrl chooserFolder(const QUrl &choice);
+  // Whether file and folder choosers are the desktop's own: a platform theme
+  // (GTK, the desktop portal) offers them. Elsewhere the window lists folders itself.
+  Q_INVOKABLE static bool offersNativeChoosers();
+  // The patterns of a chooser's name filter: {"*.safetensors", "*.ckpt"} for
+  // "Checkpoint files (*.safetensors *.ckpt)".
+  Q_INVOKABLE static QStringList namePatterns(const QString &filter);
   // A shortcut (a StandardKey or a sequence text) as the desktop writes it in menus.
   Q_INVOKABLE static QString shortcutText(const QVariant &shortcut);
   // Where a terminal emulator is looked for, in order of preference.

@@ -82,6 +82,7 @@ ConversionScreen {
                 Layout.bottomMargin: Theme.spacing
 
                 Label {
+                    objectName: "conditioningLabel"
                     text: qsTr("Conditioning support")
                     color: view.model.convertUnet ? Theme.secondaryText : palette.disabled.windowText
                     Layout.alignment: Qt.AlignVCenter

@@ -1,9 +1,11 @@
 import QtQuick
 import Brevanto
 
-// A file or folder chooser that is built the first time it opens. The dialog
-// lives in a file of its own, loaded by name, so the dialogs module loads with
-// the first chooser rather than at start-up.
+// A file or folder chooser that is built the first time it opens: the
+// desktop's own dialog where the platform theme offers one, else a list of our
+// own (Qt's stand-in dialogs show sizes for folders and pick the first entry
+// rather than the current choice). Each lives in a file of its own, loaded by
+// name, so the dialogs module loads with the first chooser rather than at start-up.
 //   FileChooser {
 //       dialogName: "loraFileDialog"
 //       open: section.selecting
@@ -30,12 +32,17 @@ LazyLoader {
     signal closed()
 
     wanted: open
-    source: forFolder ? "FolderChooserDialog.qml" : "FileChooserDialog.qml"
+    // Asked once: the platform theme does not change while the application runs.
+    readonly property bool desktopDialogs: Desktop.offersNativeChoosers()
+
+    // Beside this file, wherever the chooser itself is declared.
+    source: Qt.resolvedUrl(!desktopDialogs ? "ListChooserDialog.qml"
+                                           : forFolder ? "FolderChooserDialog.qml" : "FileChooserDialog.qml")
     onLoaded: {
-        item.objectName = chooser.dialogName
         if (chooser.title !== "")
             item.title = chooser.title
-        if (!chooser.forFolder && chooser.nameFilters.length > 0)
+        // Our list keeps the filters for when it chooses files again.
+        if ((!chooser.forFolder || !chooser.desktopDialogs) && chooser.nameFilters.length > 0)
             item.nameFilters = chooser.nameFilters.concat([qsTr("All files (*)")])
     }
 
@@ -43,6 +50,8 @@ LazyLoader {
     onOpenChanged: if (open && item) placeAtChoice()
     onItemChanged: if (item && open) placeAtChoice()
     function placeAtChoice() {
+        if (!chooser.desktopDialogs)
+            return item.place(Desktop.chooserFolder(chooser.location), chooser.location)
         item.currentFolder = Desktop.chooserFolder(chooser.location)
         if (chooser.location.toString() === "")
             return
@@ -50,6 +59,21 @@ LazyLoader {
             item.selectedFolder = chooser.location
         else
             item.selectedFile = chooser.location
+    }
+
+    // One list serves both kinds as the owner switches between them, and is
+    // named after the kind it is.
+    Binding {
+        target: chooser.item
+        property: "objectName"
+        value: chooser.dialogName
+        when: chooser.item !== null
+    }
+    Binding {
+        target: chooser.item
+        property: "forFolder"
+        value: chooser.forFolder
+        when: chooser.item !== null && !chooser.desktopDialogs
     }
 
     Binding {

@@ -28,6 +28,8 @@ FormSection {
         active: section.workflow.outputSize === Options.OutputSize.custom
         visible: active
         Layout.fillWidth: true
+        // The loader sizes the row: it passes on how wide the row may grow.
+        Layout.maximumWidth: item ? item.Layout.maximumWidth : Number.POSITIVE_INFINITY
         sourceComponent: ReflowRow {
             // QML 6.4 takes no literal for a 64-bit property behind two aliases; a binding works.
             LabeledIntegerField {

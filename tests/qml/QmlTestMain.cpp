@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -41,6 +42,21 @@ public:
     const QString path = m_scratch.filePath(QStringLiteral("folder-%1").arg(++m_folderCount));
     QDir().mkpath(path);
     return QUrl::fromLocalFile(path);
+  }
+  // Creates files (a kibibyte each) and, for paths that end in "/", folders in `folder`.
+  Q_INVOKABLE void createEntries(const QUrl &folder, const QStringList &paths) {
+    const QDir root(folder.toLocalFile());
+    for (const QString &path : paths) {
+      if (path.endsWith(QLatin1Char('/'))) {
+        root.mkpath(path);
+        continue;
+      }
+      root.mkpath(QFileInfo(root.filePath(path)).path());
+      QFile file(root.filePath(path));
+      if (file.open(QIODevice::WriteOnly)) {
+        file.write(QByteArray(1024, 'x'));
+      }
+    }
   }
   // A new folder whose name is not valid UTF-8, as a folder dialog hands it
   // over: the bad byte decoded to U+FFFD.

@@ -1,6 +1,5 @@
 import QtQuick
 import QtTest
-import QtQuick.Dialogs
 import Brevanto
 import Brevanto.Backend
 
@@ -236,7 +235,7 @@ Item {
             const chooser = child(harness.screen, "embeddingsFolderDialog")
             verify(chooser.visible)
             const folder = testSupport.temporaryFolder()
-            chooser.selectedFolder = folder
+            chooser.place(folder, "")
             chooser.accept()
             compare(harness.workflow.embeddingsLocation, folder)
             verify(!chooser.visible)
@@ -361,8 +360,7 @@ Item {
         }
 
         // The row's chooser is a folder dialog for diffusers and a file dialog for a
-        // checkpoint. The folder it hands back lands in the diffusers location (a
-        // file dialog cannot be accepted with a file from a test, as for LoRAs).
+        // checkpoint. The folder it hands back lands in the diffusers location.
         function test_chooserFollowsTheOrigin() {
             const harness = createTemporaryObject(controlNetHarness, root)
             const workflow = harness.workflow
@@ -373,7 +371,7 @@ Item {
             const folderChooser = child(row, "sourceFolderDialog")
             verify(folderChooser.visible)
             const folder = testSupport.temporaryFolder()
-            folderChooser.selectedFolder = folder
+            folderChooser.place(folder, "")
             folderChooser.accept()
             compare(workflow.diffusersLocation, folder)
             verify(!folderChooser.visible)
@@ -385,7 +383,7 @@ Item {
             mouseClick(child(row, "selectLocationButton"))
             const fileChooser = child(row, "checkpointFileDialog")
             verify(fileChooser.visible)
-            compare(fileChooser.fileMode, FileDialog.OpenFile)
+            verify(!fileChooser.forFolder)
             fileChooser.reject()
             verify(!fileChooser.visible)
             verify(!row.selecting)

@@ -262,7 +262,7 @@ Item {
             verify(chooser.visible)
 
             const folder = testSupport.temporaryFolder()
-            chooser.selectedFolder = folder
+            chooser.place(folder, "")
             chooser.accept()
             compare(workflow.outputLocation, folder)
             verify(!workflow.showOutputPicker)
@@ -279,7 +279,7 @@ Item {
             const chooser = child(harness.screen, "outputFolderDialog")
             tryVerify(() => chooser.visible)
             const folder = testSupport.nonUtf8Folder()
-            chooser.selectedFolder = folder
+            chooser.place(folder, "")
             chooser.accept()
             compare(workflow.outputLocation, before)
             const alert = child(harness.screen, "errorDialog")

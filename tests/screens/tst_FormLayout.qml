@@ -124,9 +124,22 @@ Item {
             return Math.abs(a.y - b.y) < 1 && a.x < b.x
         }
 
+        // The gap from the first item's right edge to the second's left edge.
+        function gap(first, second) {
+            const a = first.mapToItem(null, 0, 0, first.width, first.height)
+            return second.mapToItem(null, 0, 0).x - (a.x + a.width)
+        }
+
+        function stackedUnder(upper, lower) {
+            const a = upper.mapToItem(null, 0, 0, upper.width, upper.height)
+            const b = lower.mapToItem(null, 0, 0)
+            return Math.abs(a.x - b.x) < 1 && b.y >= a.y + a.height
+        }
+
         // A form laid out wide and then narrowed (the sidebar dragged wider)
         // reflows like one laid out narrow, and back: pairs that fit the width
-        // sit side by side.
+        // sit side by side, packed from the left with the usual gap, and a row
+        // that does not fit stacks.
         function test_modelFormReflowsBothWays() {
             const harness = createTemporaryObject(modelHarness, root)
             harness.anchors.fill = undefined
@@ -134,14 +147,30 @@ Item {
             harness.width = 860
             harness.workflow.computeUnits = Options.ComputeUnits.cpuAndGPU
             harness.workflow.outputSize = Options.OutputSize.custom
+            const item = name => findChild(harness.screen, name)
             const pairs = [["convertUnetToggle", "chunkUnetToggle"], ["customWidthField", "customHeightField"]]
-            const sideBySide = () => pairs.every(pair => sameRow(findChild(harness.screen, pair[0]),
-                                                                 findChild(harness.screen, pair[1])))
+            const sideBySide = () => pairs.every(pair => sameRow(item(pair[0]), item(pair[1])))
             tryVerify(sideBySide, 2000, "pairs stacked in a wide form")
+            tryVerify(() => !isPolishScheduled(findChild(harness.screen, "formColumn")))
+            const rowGap = Theme.spacing * 1.5
+            for (const pair of pairs.concat([["conditioningLabel", "conditioningPicker"]]))
+                fuzzyCompare(gap(item(pair[0]), item(pair[1])), rowGap, 0.5, pair.join(" to "))
+            // A child that fills its row still pushes the trailing button to the form's edge.
+            const lowerSections = item("lowerSections")
+            tryVerify(() => lowerSections.status === Loader.Ready)
+            const button = item("selectEmbeddingsButton")
+            const section = item("textualInversionSection")
+            tryVerify(() => Math.abs(button.mapToItem(section, button.width, 0).x - section.width) < 1,
+                      2000, "the trailing button left the form's right edge")
+
             harness.width = root.width
             verifyInside(harness, "modelForm")
+            verify(stackedUnder(item("conditioningLabel"), item("conditioningPicker")),
+                   "the conditioning row did not stack in a narrow form")
             harness.width = 860
             tryVerify(sideBySide, 2000, "pairs stayed stacked once the form was wide again")
+            tryVerify(() => Math.abs(gap(item("conditioningLabel"), item("conditioningPicker")) - rowGap) < 1,
+                      2000, "the conditioning row did not pack again")
         }
 
         function test_controlNetFormFitsTheNarrowestColumn() {
