@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt.labs.folderlistmodel
 import Brevanto
 
 // The file or folder chooser FileChooser shows where the desktop offers none
@@ -22,37 +21,43 @@ Dialog {
     readonly property url selectedFile: !forFolder && pickedIndex >= 0 && !pickedIsFolder ? pickedUrl : ""
     readonly property url selectedFolder: !forFolder ? "" : pickedIndex >= 0 ? pickedUrl : currentFolder
 
-    // The entry picked, kept by its location: the folder model lists a folder
-    // in several steps and the view would move an index of its own to the
-    // first entry each time. Not in the listing, it picks nothing.
+    // The entry picked, kept by its location, so a new listing of the same
+    // folder keeps it. Not in the listing, it picks nothing.
     property url pickedUrl
     property int pickedIndex: -1
-    readonly property bool pickedIsFolder: pickedIndex >= 0 && entries.get(pickedIndex, "fileIsDir")
+    readonly property bool pickedIsFolder: pickedIndex >= 0 && entries.isFolderAt(pickedIndex)
     onPickedUrlChanged: findPicked()
     function findPicked() {
         pickedIndex = entries.indexOf(pickedUrl)
         if (pickedIndex < 0)
             return
+        // The view takes a new listing in at its next frame; it is shown now.
         list.forceLayout()
         list.positionViewAtIndex(pickedIndex, ListView.Contain)
     }
     function pickAt(index) {
         if (index >= 0 && index < entries.count)
-            pickedUrl = entries.get(index, "fileUrl")
+            pickedUrl = entries.urlAt(index)
     }
 
-    // Lists `folder` with `choice` picked (nothing when it is not there).
+    // Lists `folder` afresh with `choice` picked (nothing when it is not there).
     function place(folder, choice) {
         chooser.currentFolder = folder
+        entries.list(folder)
         chooser.pickedUrl = choice
         findPicked()
     }
     function openFolder(folder) { place(folder, "") }
-    function goUp() { place(entries.parentFolder, currentFolder) }
+    // The folder that holds the one listed; the same at the root.
+    readonly property url enclosingFolder: Desktop.chooserFolder(currentFolder)
+    function goUp() {
+        if (enclosingFolder.toString() !== currentFolder.toString())
+            place(enclosingFolder, currentFolder)
+    }
     // Enter or a double click: into a folder, or choose a file.
     function activate(index) {
-        if (entries.get(index, "fileIsDir"))
-            openFolder(entries.get(index, "fileUrl"))
+        if (entries.isFolderAt(index))
+            openFolder(entries.urlAt(index))
         else
             accept()
     }
@@ -77,18 +82,11 @@ Dialog {
         elide: Text.ElideRight
     }
 
-    FolderListModel {
+    FolderEntries {
         id: entries
-        folder: chooser.currentFolder
-        showDirsFirst: true
         showFiles: !chooser.forFolder
-        showDotAndDotDot: false
-        sortCaseSensitive: false
-        caseSensitive: false
         nameFilters: chooser.forFolder || chooser.nameFilters.length === 0
                      ? [] : Desktop.namePatterns(chooser.nameFilters[Math.max(0, filterPicker.currentIndex)])
-        onCountChanged: chooser.findPicked()
-        onDataChanged: chooser.findPicked()
         onModelReset: chooser.findPicked()
     }
 
@@ -103,7 +101,7 @@ Dialog {
                 objectName: "chooserUpButton"
                 symbol: "arrow.up"
                 toolTip: qsTr("Enclosing folder")
-                enabled: entries.parentFolder.toString() !== ""
+                enabled: chooser.enclosingFolder.toString() !== chooser.currentFolder.toString()
                 onClicked: chooser.goUp()
             }
             Label {
@@ -164,7 +162,7 @@ Dialog {
                 Label {
                     objectName: "chooserEmptyNote"
                     anchors.centerIn: parent
-                    visible: entries.status === FolderListModel.Ready && list.count === 0
+                    visible: list.count === 0
                     text: chooser.forFolder ? qsTr("No folders inside") : qsTr("No files here")
                     color: Theme.secondaryText
                 }

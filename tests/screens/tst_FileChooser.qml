@@ -31,10 +31,11 @@ Item {
         when: windowShown
 
         // models/ holds a folder that sorts first, the choices, an empty
-        // folder and files of three kinds.
+        // folder, files of three kinds and hidden entries.
         property url fixture
         readonly property var entries: ["models/Alpha/", "models/chosen/", "models/empty/", "models/a.ckpt",
-                                        "models/b.safetensors", "models/notes.txt"]
+                                        "models/b.safetensors", "models/notes.txt", "models/.cache/",
+                                        "models/.hidden.ckpt"]
 
         function initTestCase() {
             fixture = testSupport.temporaryFolder()
@@ -101,8 +102,6 @@ Item {
             const shown = opened(data.forFolder, data.choice)
             compare(findChild(shown.dialog.contentItem, "chooserPath").text, Desktop.path(at("models")))
             tryVerify(() => showsFolder(shown.dialog, "models", data.count))
-            // Also once the model has settled: it lists a folder in several steps.
-            wait(100)
             const highlighted = []
             for (let i = 0; i < shown.list.count; ++i) {
                 if (shown.list.itemAtIndex(i).highlighted)
@@ -188,7 +187,13 @@ Item {
             compare(shown.harness.chosen, [])
             const file = shown.list.itemAtIndex(3)
             compare(file.fileName, "a.ckpt")
-            mouseDoubleClickSequence(file)
+            // Up, with the folder it leaves picked, and down again.
+            mouseClick(findChild(shown.dialog.contentItem, "chooserUpButton"))
+            tryVerify(() => showsFolder(shown.dialog, "", 1))
+            tryCompare(shown.dialog, "pickedIndex", 0)
+            mouseDoubleClickSequence(shown.list.itemAtIndex(0))
+            tryVerify(() => showsFolder(shown.dialog, "models", 5))
+            mouseDoubleClickSequence(shown.list.itemAtIndex(3))
             compare(shown.harness.chosen, [at("models/a.ckpt")])
         }
     }
