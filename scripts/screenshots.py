@@ -25,6 +25,9 @@ IDENTIFIER = "stabilityai/stable-diffusion-2-1-base"
 # The destination button in the default-sized window's header.
 DESTINATION_BUTTON = (900, 45)
 DARK_SCHEME = "/usr/share/qt6ct/colors/darker.conf"
+# The checkpoint origin's chooser button in the default-sized window's form.
+CHECKPOINT_BUTTON = (845, 167)
+CHECKPOINT_BUTTON_NARROW = (715, 167)
 
 
 def xdotool(*arguments):
@@ -166,6 +169,31 @@ def dark(bundle, out):
         app.screenshot(window, out / "dark-running.png")
 
 
+def checkpoint_chooser(bundle, out):
+    # The checkpoint chooser opens beside the chosen checkpoint with it picked;
+    # its filter leaves other files out and every folder in. Also in the
+    # narrowest window with a dark palette.
+    for dark_narrow in (False, True):
+        app = seeded(bundle, dark=dark_narrow)
+        models = app.root / "models"
+        (models / "LoRA").mkdir(parents=True)
+        for name in ("sd-v1-5.safetensors", "sd-v2-1.ckpt", "README.md"):
+            (models / name).write_bytes(b"\0" * 4096)
+        app.settings.update({"model_origin": "checkpoint",
+                             "checkpoint_location": (models / "sd-v2-1.ckpt").as_uri()})
+        with app:
+            window = drawn(app)
+            button = CHECKPOINT_BUTTON
+            if dark_narrow:
+                resize(window, 800, 500)
+                button = CHECKPOINT_BUTTON_NARROW
+            xdotool("mousemove", "--window", window.id, *button, "click", "1")
+            settle(1.5)
+            name = "dark-narrow-file-chooser.png" if dark_narrow else "file-chooser-checkpoint.png"
+            app.screenshot(window, out / name)
+            app.key(window, "Escape")
+
+
 def native_chooser(bundle, out):
     # Where the desktop offers native dialogs (here the GTK platform theme, as a
     # GNOME session picks it), the choosers are the desktop's own. The dialog is
@@ -228,7 +256,8 @@ def coreml_error(bundle, out):
 
 
 SCENES = {"default": default_size, "narrow": narrow, "large": large, "dark": dark,
-          "scaled": scaled, "failure": failure, "coreml": coreml_error, "native": native_chooser}
+          "scaled": scaled, "failure": failure, "coreml": coreml_error, "checkpoint": checkpoint_chooser,
+          "native": native_chooser}
 
 
 def main():
@@ -240,7 +269,8 @@ def main():
     unknown = set(args.scenes) - set(SCENES)
     if unknown:
         parser.error("unknown scenes: " + ", ".join(sorted(unknown)))
-    out = Path(args.out)
+    # Absolute: a scene may change the working folder.
+    out = Path(args.out).resolve()
     out.mkdir(parents=True, exist_ok=True)
     for scene in args.scenes or SCENES:
         SCENES[scene](args.bundle, out)

@@ -180,6 +180,9 @@ Dialog {
             objectName: "chooserFilterPicker"
             visible: !chooser.forFolder && chooser.nameFilters.length > 1
             model: chooser.nameFilters
+            // The whole name of a filter, as far as the dialog's width allows.
+            implicitContentWidthPolicy: ComboBox.WidestText
+            Layout.maximumWidth: chooser.availableWidth * 0.6
             Accessible.name: qsTr("File types")
         }
 
