@@ -155,6 +155,9 @@ def large(bundle, out):
     with seeded(bundle) as app:
         window = drawn(app)
         resize(window, 1600, 1000)
+        # The pointer left by an earlier scene would rest on the grown header's tools.
+        xdotool("mousemove", "--window", window.id, 5, 990)
+        settle()
         app.screenshot(window, out / "large.png")
 
 

@@ -32,6 +32,9 @@ LazyLoader {
     signal closed()
 
     wanted: open
+    // Its dialog shows in the window's overlay; hidden, the chooser itself
+    // takes no room, nor a gap, in the form's layout.
+    visible: false
     // Asked once: the platform theme does not change while the application runs.
     readonly property bool desktopDialogs: Desktop.offersNativeChoosers()
 
