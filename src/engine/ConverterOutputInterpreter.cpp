@@ -1,5 +1,6 @@
 #include "engine/ConverterOutputInterpreter.h"
 
+#include "engine/ProgressLineReader.h"
 #include "log/Logger.h"
 
 #include <QHash>
@@ -16,11 +17,6 @@ QRegularExpression lineRegex(const QString &pattern) {
   // (*ANY): "." and "$" treat every line break, also a lone carriage return, as a break.
   return QRegularExpression(QStringLiteral("(*ANY)") + pattern,
                             QRegularExpression::UseUnicodePropertiesOption);
-}
-
-const QRegularExpression &progressPattern() {
-  static const QRegularExpression pattern = lineRegex(QStringLiteral(R"(: *?(\d*)%.*\|(.*))"));
-  return pattern;
 }
 
 // Only these progress bars feed the display; any other bar clears it.
@@ -188,16 +184,29 @@ void ConverterOutputInterpreter::endRecord(bool redrawn) {
     // A line feed alone is an empty ordinary record.
     interpret(m_recordText, Record::ordinary);
   }
-  m_recordText.clear();
+  // Keeps its buffer for the next record.
+  m_recordText.resize(0);
   m_record = Record::none;
   m_appliedBar.reset();
 }
 
 void ConverterOutputInterpreter::startProgressRecord() {
-  if (m_record != Record::none) {
+  if (m_record == Record::progress && !mayHoldRecordAfterBar(m_recordText)) {
+    supersedeBar();
+  } else if (m_record != Record::none) {
     endRecord(m_record == Record::progress);
   }
   m_record = Record::progress;
+}
+
+// A redraw that a later one in hand replaces is never seen: a flood redraws its
+// bars far faster than anyone can read them, and logging each was most of a
+// flood's cost. Its progress still counts, so the progress is the same as if
+// every redraw were shown.
+void ConverterOutputInterpreter::supersedeBar() {
+  applyProgressOf(QStringView(m_recordText).trimmed());
+  m_recordText.resize(0);
+  m_appliedBar.reset();
 }
 
 void ConverterOutputInterpreter::applyHeldProgress() {
@@ -242,21 +251,26 @@ void ConverterOutputInterpreter::interpret(const QString &record, Record kind) {
 }
 
 void ConverterOutputInterpreter::interpretProgress(const QString &line) {
-  const QRegularExpressionMatch match = progressPattern().match(line);
-  bool percentReads = false;
-  const qint64 percent = match.hasMatch() ? match.captured(1).toLongLong(&percentReads) : 0;
-  if (percentReads) {
-    const bool shown =
-        std::any_of(shownProgressLabels.begin(), shownProgressLabels.end(),
-                    [&line](QLatin1StringView label) { return line.startsWith(label); });
-    if (shown) {
-      setCurrentProgress(StepProgress{line.left(line.indexOf(QLatin1Char(':'))), match.captured(2),
-                                      float(double(percent) / 100.0)});
-    } else {
-      setCurrentProgress(std::nullopt);
-    }
-  }
+  applyProgressOf(line);
   m_logger.append(line, LogLevel::progress);
+}
+
+void ConverterOutputInterpreter::applyProgressOf(QStringView line) {
+  const std::optional<ProgressReading> reading = readProgressLine(line);
+  bool percentReads = false;
+  const qint64 percent = reading ? reading->digits.toLongLong(&percentReads) : 0;
+  if (!percentReads) {
+    return;
+  }
+  const bool shown =
+      std::any_of(shownProgressLabels.begin(), shownProgressLabels.end(),
+                  [&line](QLatin1StringView label) { return line.startsWith(label); });
+  if (shown) {
+    setCurrentProgress(StepProgress{line.left(line.indexOf(QLatin1Char(':'))).toString(),
+                                    reading->tail.toString(), float(double(percent) / 100.0)});
+  } else {
+    setCurrentProgress(std::nullopt);
+  }
 }
 
 void ConverterOutputInterpreter::interpretOrdinary(const QString &record, const QString &line) {

@@ -72,9 +72,11 @@ private:
   void appendToRecord(QStringView text);
   void endRecord(bool redrawn = false);
   void startProgressRecord();
+  void supersedeBar();
   void interpret(const QString &record, Record kind);
   void interpretProgressRecord(const QString &record, bool ended);
   void interpretProgress(const QString &line);
+  void applyProgressOf(QStringView line);
   void interpretOrdinary(const QString &record, const QString &line);
   bool isArgumentErrorRecord(const QString &record, const QString &line);
   void noteErrorCandidate(const QString &record, const QString &line);

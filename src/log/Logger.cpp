@@ -38,6 +38,25 @@ qsizetype recordPrefixLength(QStringView line, QLatin1StringView level) {
   return 0;
 }
 
+// The message of a record and its level, without copying the text.
+std::pair<QStringView, LogLevel> classifiedView(QStringView line) {
+  for (const RecordRule &rule : recordRules) {
+    if (line.startsWith(rule.prefix)) {
+      return {line.sliced(recordPrefixLength(line, rule.prefix)), rule.level};
+    }
+  }
+  return {line, LogLevel::plain};
+}
+
+// A piece's text with its line feed, allocated once.
+QString lineOf(QStringView text) {
+  QString line;
+  line.reserve(text.size() + 1);
+  line.append(text);
+  line.append(QLatin1Char('\n'));
+  return line;
+}
+
 } // namespace
 
 Logger::Logger(QObject *parent) : QObject(parent) {}
@@ -54,26 +73,22 @@ Logger *Logger::create(QQmlEngine *, QJSEngine *) {
 }
 
 LogPiece Logger::classify(const QString &line) {
-  for (const RecordRule &rule : recordRules) {
-    if (line.startsWith(rule.prefix)) {
-      return {line.mid(recordPrefixLength(line, rule.prefix)), rule.level};
-    }
-  }
-  return {line, LogLevel::plain};
+  const auto [message, level] = classifiedView(line);
+  return {message.toString(), level};
 }
 
-void Logger::log(const QString &line) {
-  const LogPiece record = classify(line);
-  append(record.text, record.level);
+void Logger::log(QStringView line) {
+  const auto [message, level] = classifiedView(line);
+  append(message, level);
 }
 
-void Logger::append(const QString &text, LogLevel level) {
+void Logger::append(QStringView text, LogLevel level) {
   if (level == LogLevel::progress) {
-    LogPiece piece{text + QLatin1Char('\n'), level};
+    LogPiece piece{lineOf(text), level};
     if (m_progressGroupStart < 0) {
-      m_progressGroupStart = m_content.size();
+      m_progressGroupStart = pieceCount();
     }
-    if (m_content.size() > m_progressGroupStart) {
+    if (pieceCount() > m_progressGroupStart) {
       replaceLastPiece(std::move(piece));
     } else {
       appendPiece(std::move(piece));
@@ -91,34 +106,34 @@ void Logger::append(const QString &text, LogLevel level) {
 // Laying out one row costs more than linearly in its length: a line of some
 // hundred thousand characters froze the log view for seconds. Such a line is
 // shown as consecutive rows of a bounded length.
-void Logger::appendInParts(const QString &text, LogLevel level) {
+void Logger::appendInParts(QStringView text, LogLevel level) {
   qsizetype start = 0;
   while (text.size() - start > longestPiece) {
     qsizetype length = longestPiece;
     if (text.at(start + length - 1).isHighSurrogate()) {
       --length;
     }
-    appendPiece({text.mid(start, length) + QLatin1Char('\n'), level});
+    appendPiece({lineOf(text.sliced(start, length)), level});
     start += length;
   }
-  appendPiece({text.mid(start) + QLatin1Char('\n'), level});
+  appendPiece({lineOf(text.sliced(start)), level});
 }
 
 void Logger::appendPiece(LogPiece piece) {
   emit aboutToChange();
   m_characterCount += piece.text.size();
-  m_content.append(std::move(piece));
+  m_content.push_back(std::move(piece));
   setEmpty(false);
-  emit pieceAppended(m_content.constLast());
+  emit pieceAppended(m_content.back());
   emit changed();
   dropBeyondBound();
 }
 
 void Logger::replaceLastPiece(LogPiece piece) {
   emit aboutToChange();
-  m_characterCount += piece.text.size() - m_content.constLast().text.size();
-  m_content.last() = std::move(piece);
-  emit lastPieceReplaced(m_content.constLast());
+  m_characterCount += piece.text.size() - m_content.back().text.size();
+  m_content.back() = std::move(piece);
+  emit lastPieceReplaced(m_content.back());
   emit changed();
   dropBeyondBound();
 }
@@ -127,9 +142,9 @@ void Logger::replaceLastPiece(LogPiece piece) {
 void Logger::dropBeyondBound() {
   qsizetype count = 0;
   qsizetype characters = m_characterCount;
-  const qsizetype last = m_content.size() - 1;
+  const qsizetype last = pieceCount() - 1;
   while (count < last &&
-         (m_content.size() - count > m_bound.pieces || characters > m_bound.characters)) {
+         (pieceCount() - count > m_bound.pieces || characters > m_bound.characters)) {
     characters -= m_content.at(count).text.size();
     ++count;
   }
@@ -137,8 +152,7 @@ void Logger::dropBeyondBound() {
     return;
   }
   emit aboutToChange();
-  // Removing from the front of a QList moves no elements.
-  m_content.remove(0, count);
+  m_content.erase(m_content.begin(), m_content.begin() + count);
   m_characterCount = characters;
   m_droppedPieceCount += count;
   if (m_progressGroupStart >= 0) {
@@ -166,7 +180,7 @@ void Logger::setEmpty(bool empty) {
   }
 }
 
-void Logger::echo(const QString &text) const {
+void Logger::echo(QStringView text) const {
   if (!m_echo) {
     return;
   }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <deque>
 
 class QQmlEngine;
 class QJSEngine;
@@ -23,6 +24,10 @@ struct LogPiece {
   LogLevel level = LogLevel::plain;
   bool operator==(const LogPiece &) const = default;
 };
+
+// Pieces in blocks: appending never moves the pieces kept, so a long log grows
+// without the pauses of copying it whole, and the oldest leave cheaply.
+using LogContent = std::deque<LogPiece>;
 
 // How much of the log is kept: the newest pieces within both limits.
 struct LogBound {
@@ -57,15 +62,17 @@ public:
   static Logger *create(QQmlEngine *, QJSEngine *);
 
   // Classifies a tool record by its prefix, strips the prefix and appends it.
-  Q_INVOKABLE void log(const QString &line);
+  Q_INVOKABLE void log(const QString &line) { log(QStringView(line)); }
+  void log(QStringView line);
   // The level of a tool record and its message without the record's prefix.
   static LogPiece classify(const QString &line);
-  Q_INVOKABLE void append(const QString &text, LogLevel level);
+  Q_INVOKABLE void append(const QString &text, LogLevel level) { append(QStringView(text), level); }
+  void append(QStringView text, LogLevel level);
   Q_INVOKABLE void clear();
 
   bool isEmpty() const { return m_isEmpty; }
   bool hasPreviousContent() const { return m_progressGroupStart >= 0; }
-  const QList<LogPiece> &content() const { return m_content; }
+  const LogContent &content() const { return m_content; }
   int pieceCount() const { return int(m_content.size()); }
   // Pieces dropped from the front to keep within the bound since the last clear.
   qint64 droppedPieceCount() const { return m_droppedPieceCount; }
@@ -90,13 +97,13 @@ signals:
 
 private:
   void appendPiece(LogPiece piece);
-  void appendInParts(const QString &text, LogLevel level);
+  void appendInParts(QStringView text, LogLevel level);
   void replaceLastPiece(LogPiece piece);
   void dropBeyondBound();
   void setEmpty(bool empty);
-  void echo(const QString &text) const;
+  void echo(QStringView text) const;
 
-  QList<LogPiece> m_content;
+  LogContent m_content;
   // Index where the running group of progress lines began; -1 when no group
   // runs. The content before it is what the log was before the group.
   qsizetype m_progressGroupStart = -1;

@@ -42,7 +42,7 @@ QString levelName(LogLevel level) {
 }
 
 // "level|text" per piece, so a failing comparison names the piece that differs.
-QStringList described(const QList<LogPiece> &pieces) {
+QStringList described(const LogContent &pieces) {
   QStringList lines;
   for (const LogPiece &piece : pieces) {
     lines << levelName(piece.level) + QLatin1Char('|') + piece.text;
@@ -159,8 +159,8 @@ private slots:
     const QString emoji = QStringLiteral("\U0001F600");
     const QString line = QString(Logger::longestPiece - 1, 'a') + emoji + QString(10, 'b');
     logger().log(QStringLiteral("WARNING:x:") + line);
-    const QList<LogPiece> &pieces = logger().content();
-    QCOMPARE(pieces.size(), 2);
+    const LogContent &pieces = logger().content();
+    QCOMPARE(pieces.size(), 2u);
     QCOMPARE(pieces.at(0).text, QString(Logger::longestPiece - 1, 'a') + "\n");
     QCOMPARE(pieces.at(1).text, emoji + QString(10, 'b') + "\n");
     QCOMPARE(pieces.at(1).level, LogLevel::warning);
@@ -223,7 +223,7 @@ private slots:
     logger().clear();
 
     QVERIFY(logger().isEmpty());
-    QVERIFY(logger().content().isEmpty());
+    QVERIFY(logger().content().empty());
     QVERIFY(!logger().hasPreviousContent());
     QCOMPARE(clearedSpy.count(), 1);
     QCOMPARE(changedSpy.count(), 1);
@@ -323,8 +323,8 @@ private slots:
     }
     QCOMPARE(log.pieceCount(), 1000);
     QCOMPARE(log.droppedPieceCount(), 199'000);
-    QCOMPARE(log.content().constFirst().text, QStringLiteral("line 99500\n"));
-    QCOMPARE(log.content().constLast().text, QStringLiteral("bar 99999\n"));
+    QCOMPARE(log.content().front().text, QStringLiteral("line 99500\n"));
+    QCOMPARE(log.content().back().text, QStringLiteral("bar 99999\n"));
   }
 
   void isEmptyIsAnnouncedOnlyWhenItChanges() {

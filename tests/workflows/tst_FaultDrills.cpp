@@ -159,8 +159,8 @@ private slots:
     QCOMPARE(model.showSuccess(), succeeds);
     QCOMPARE(model.error(), QString());
     QCOMPARE(model.failureMessage(), failure);
-    QVERIFY2(Logger::shared().content().constLast().text.startsWith(closing),
-             qPrintable(Logger::shared().content().constLast().text));
+    QVERIFY2(Logger::shared().content().back().text.startsWith(closing),
+             qPrintable(Logger::shared().content().back().text));
     QVERIFY(logContains(printedBeforeTheFault));
     QCOMPARE(logContains("MLPackages removed"), succeeds);
     QVERIFY(processGone(runPid));

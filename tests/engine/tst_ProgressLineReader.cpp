@@ -1,0 +1,54 @@
+#include "engine/ProgressLineReader.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+// The reader must find what the pattern finds, on every line, not only on the
+// bars a flood draws: the pattern is the rule, the reader only its fast form.
+class TestProgressLineReader : public QObject {
+  Q_OBJECT
+
+private slots:
+  void readsWhatThePatternFinds_data() {
+    QTest::addColumn<QString>("line");
+    const QList<std::pair<const char *, QString>> lines{
+        {"a shown bar", "Running MIL default pipeline:  33%|███▎      | 26/79 [00:00<00:01]"},
+        {"no spaces", "Running compression pass:42%|#|tail"},
+        {"empty digits", "Label: %| 1/10"},
+        {"no percent sign", "Label: 42 | 1/10"},
+        {"no bar after the percent", "Label: 42% done"},
+        {"bar only before the percent", "a|b: 42% done"},
+        {"the last bar decides the tail", "L: 5%|x|y|z"},
+        {"the first colon fails, a later one reads", "time: 12:30 pass: 7%|##| 7/100"},
+        {"digits then a space before the percent", "L: 5 %|x"},
+        {"a tab is not a space", "L:\t5%|x"},
+        {"no colon", "50%|x"},
+        {"a bar right after the percent", "L: 50%|"},
+        {"a colon after the last bar", "L |: 5%"},
+        {"huge number", "L: 99999999999999999999%|x"},
+        {"other decimal digits", "L: ٤٢%|x"},
+        {"digits beyond the basic plane", QString::fromUtf8(u8"L: \U0001D7D0% a: 3%|x")},
+        {"a rare line break stops the match", QString::fromUtf8(u8"L: 5%\u2028|x")},
+        {"a form feed", "L: 5%\f|x: 6%|y"},
+        {"empty", ""},
+    };
+    for (const auto &[name, line] : lines) {
+      QTest::newRow(name) << line;
+    }
+  }
+  void readsWhatThePatternFinds() {
+    QFETCH(QString, line);
+    const QRegularExpression pattern(QStringLiteral(R"((*ANY): *?(\d*)%.*\|(.*))"),
+                                     QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch match = pattern.match(line);
+    const std::optional<ProgressReading> reading = readProgressLine(line);
+    QCOMPARE(reading.has_value(), match.hasMatch());
+    if (reading) {
+      QCOMPARE(reading->digits.toString(), match.captured(1));
+      QCOMPARE(reading->tail.toString(), match.captured(2));
+    }
+  }
+};
+
+QTEST_APPLESS_MAIN(TestProgressLineReader)
+#include "tst_ProgressLineReader.moc"
