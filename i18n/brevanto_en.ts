@@ -150,41 +150,6 @@
     </message>
 </context>
 <context>
-    <name>ConversionScreen</name>
-    <message>
-        <source>Error</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Install Xcode</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Launch Terminal</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Conversion failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Show Log</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open Log File</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>ConversionToolbar</name>
     <message>
         <source>Start conversion</source>
@@ -337,30 +302,6 @@
         <source>Select none</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>Textual inversion</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Load text encoder embeddings</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Select folder</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Text encoder will include embeddings at:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Disable classifier free guidance</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Disables CFG, this is needed to convert models with LCM LoRA</source>
-        <translation type="unfinished"></translation>
-    </message>
 </context>
 <context>
     <name>ConvertModelViewModel</name>
@@ -497,6 +438,44 @@
     </message>
     <message>
         <source>%1 h %2 min</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ErrorAlert</name>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Install Xcode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Launch Terminal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FailureAlert</name>
+    <message>
+        <source>Conversion failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Log File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -698,23 +677,31 @@
         <source>Dismiss</source>
         <translation type="unfinished"></translation>
     </message>
+</context>
+<context>
+    <name>ModelFormLowerSections</name>
     <message>
-        <source>Quit</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message numerus="yes">
-        <source>Stop %n running conversion(s) and quit?</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Cancel</source>
+        <source>Textual inversion</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Stop and Quit</source>
+        <source>Load text encoder embeddings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text encoder will include embeddings at:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disable classifier free guidance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disables CFG, this is needed to convert models with LCM LoRA</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -815,6 +802,28 @@ The compiler probe &quot;%1&quot; that comes with this application could not be 
     </message>
 </context>
 <context>
+    <name>QuitAlert</name>
+    <message>
+        <source>Quit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Stop %n running conversion(s) and quit?</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop and Quit</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>RunOutcome</name>
     <message>
         <source>The converter was killed by signal %1.</source>
@@ -905,6 +914,21 @@ The compiler probe &quot;%1&quot; that comes with this application could not be 
     </message>
     <message>
         <source>Install Brevanto</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SuccessAlert</name>
+    <message>
+        <source>Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Log File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -98,18 +98,18 @@ ApplicationWindow {
             Action {
                 objectName: "aboutAction"
                 text: qsTr("&About Brevanto Model Converter")
-                onTriggered: aboutLoader.wanted = true
+                onTriggered: aboutLoader.show()
             }
         }
     }
 
+    // Built, and its types loaded, the first time it is asked for.
     LazyLoader {
         id: aboutLoader
         objectName: "aboutLoader"
-        sourceComponent: AboutDialog {
-            visible: aboutLoader.wanted
-            onClosed: aboutLoader.wanted = false
-        }
+        file: "AboutDialog.qml"
+
+        function show() { wanted = true; item.open() }
     }
 
     // Shown once when settings cannot be saved; the application goes on with the
@@ -179,41 +179,13 @@ ApplicationWindow {
     LazyLoader {
         id: quitAlertLoader
         objectName: "quitAlertLoader"
+        file: "QuitAlert.qml"
 
         function ask() { wanted = true; item.open() }
+    }
 
-        sourceComponent: Dialog {
-            objectName: "quitAlert"
-            width: Math.min(400, window.width - 40)
-            title: qsTr("Quit")
-            modal: true
-            anchors.centerIn: Overlay.overlay
-            closePolicy: Popup.CloseOnEscape
-            onOpened: stopAndQuitButton.forceActiveFocus()
-            onAccepted: { window.quitConfirmed = true; Qt.quit() }
-
-            contentItem: Label {
-                objectName: "quitMessage"
-                text: qsTr("Stop %n running conversion(s) and quit?", "", RunReporter.runningCount)
-                wrapMode: Text.Wrap
-            }
-
-            footer: DialogFooter {
-                Button {
-                    objectName: "quitCancelButton"
-                    text: qsTr("Cancel")
-                    onClicked: quitAlertLoader.item.reject()
-                }
-                Button {
-                    id: stopAndQuitButton
-                    objectName: "stopAndQuitButton"
-                    text: qsTr("Stop and Quit")
-                    highlighted: true
-                    Keys.onReturnPressed: quitAlertLoader.item.accept()
-                    Keys.onEnterPressed: quitAlertLoader.item.accept()
-                    onClicked: quitAlertLoader.item.accept()
-                }
-            }
-        }
+    Connections {
+        target: quitAlertLoader.item
+        function onAccepted() { window.quitConfirmed = true; Qt.quit() }
     }
 }

@@ -56,103 +56,32 @@ Page {
         function onAboutToQuit() { screen.model.stop() }
     }
 
-    // The alerts are built when first needed; most sessions show neither.
+    // The alerts are built when first needed; most sessions show neither, and
+    // named by file they keep the alerts' types out of start-up too.
     LazyLoader {
         objectName: "errorDialogLoader"
         wanted: screen.model.showError
-        sourceComponent: AlertDialog {
-            objectName: "errorDialog"
-            title: qsTr("Error")
-            message: screen.model.error
-            messageName: "errorMessage"
-            shown: screen.model.showError
-            onDismissed: screen.model.showError = false
-
-            Button {
-                objectName: "installXcodeButton"
-                text: qsTr("Install Xcode")
-                visible: screen.model.isCoreMLError && PlatformWording.offersXcodeHelp
-                onClicked: { Desktop.openXcodeDownloadPage(); screen.model.showError = false }
-            }
-            Button {
-                objectName: "launchTerminalButton"
-                text: qsTr("Launch Terminal")
-                visible: screen.model.isCoreMLError && PlatformWording.offersXcodeHelp
-                onClicked: { Desktop.launchTerminal(); screen.model.showError = false }
-            }
-            Button {
-                objectName: "errorOkButton"
-                text: qsTr("OK")
-                highlighted: true
-                onClicked: screen.model.showError = false
-            }
-        }
+        file: "ErrorAlert.qml"
+        properties: ({ workflow: screen.model })
     }
 
     LazyLoader {
+        id: failureAlert
         objectName: "failureDialogLoader"
         wanted: screen.model.showFailure
-        sourceComponent: AlertDialog {
-            objectName: "failureDialog"
-            title: qsTr("Conversion failed")
-            message: screen.model.failureMessage
-            messageName: "failureMessage"
-            // The converter's own words, whole, for a search or a bug report.
-            detail: screen.model.failureDetail
-            detailName: "failureDetail"
-            shown: screen.model.showFailure
-            onDismissed: screen.model.showFailure = false
+        file: "FailureAlert.qml"
+        properties: ({ workflow: screen.model })
+    }
 
-            Button {
-                objectName: "showLogButton"
-                text: qsTr("Show Log")
-                onClicked: { screen.model.showFailure = false; screen.showLogRequested() }
-            }
-            Button {
-                objectName: "failureLogFileButton"
-                text: qsTr("Open Log File")
-                // Asked again each time the alert shows: every run has its own file.
-                visible: screen.model.showFailure && RunReporter.hasLogFile(screen.model)
-                onClicked: RunReporter.openLogFile(screen.model)
-            }
-            Button {
-                objectName: "failureOkButton"
-                text: qsTr("OK")
-                highlighted: true
-                onClicked: screen.model.showFailure = false
-            }
-        }
+    Connections {
+        target: failureAlert.item
+        function onShowLogRequested() { screen.showLogRequested() }
     }
 
     LazyLoader {
         objectName: "successDialogLoader"
         wanted: screen.model.showSuccess
-        sourceComponent: AlertDialog {
-            objectName: "successDialog"
-            title: qsTr("Success")
-            message: screen.successMessage
-            messageName: "successMessage"
-            shown: screen.model.showSuccess
-            onDismissed: screen.model.showSuccess = false
-
-            Button {
-                objectName: "revealButton"
-                text: PlatformWording.revealInFileManagerText
-                visible: screen.model.outputLocation.toString() !== ""
-                onClicked: { Desktop.revealInFileManager(screen.model.convertedModelLocation); screen.model.showSuccess = false }
-            }
-            Button {
-                objectName: "successLogFileButton"
-                text: qsTr("Open Log File")
-                visible: screen.model.showSuccess && RunReporter.hasLogFile(screen.model)
-                onClicked: RunReporter.openLogFile(screen.model)
-            }
-            Button {
-                objectName: "successOkButton"
-                text: qsTr("OK")
-                highlighted: true
-                onClicked: screen.model.showSuccess = false
-            }
-        }
+        file: "SuccessAlert.qml"
+        properties: ({ workflow: screen.model, message: screen.successMessage })
     }
 }

@@ -9,8 +9,6 @@ import Brevanto.Backend
 ConversionScreen {
     id: view
 
-    property bool selectingEmbeddingsLocation: false
-
     objectName: "convertModelView"
     title: qsTr("Convert model")
     successMessage: qsTr("Model successfully converted")
@@ -155,91 +153,20 @@ ConversionScreen {
         }
 
         // Below the fold in a window of the default size: built once the window
-        // has started its first frame, in slices between frames.
+        // has started its first frame, in slices between frames. Named by file,
+        // so their types load then too.
         Loader {
             id: lowerSections
             objectName: "lowerSections"
-            active: false
             asynchronous: true
             Layout.fillWidth: true
 
+            function build() { setSource(Qt.resolvedUrl("ModelFormLowerSections.qml"), { workflow: view.model }) }
+
             Connections {
                 target: lowerSections.Window.window
-                enabled: !lowerSections.active
-                function onAfterAnimating() { Qt.callLater(() => lowerSections.active = true) }
-            }
-
-            sourceComponent: ColumnLayout {
-                spacing: Theme.sectionSpacing
-
-                FormSection {
-                    objectName: "textualInversionSection"
-                    title: qsTr("Textual inversion")
-                    enabled: view.model.convertTextEncoder
-                    opacity: enabled ? 1 : 0.4
-
-                    ReflowRow {
-                        Layout.fillWidth: true
-
-                        CheckBox {
-                            objectName: "loadEmbeddingsToggle"
-                            text: qsTr("Load text encoder embeddings")
-                            checked: view.model.loadEmbeddings
-                            onToggled: view.model.loadEmbeddings = checked
-                            Layout.fillWidth: true
-                        }
-                        Button {
-                            objectName: "selectEmbeddingsButton"
-                            Layout.alignment: Qt.AlignRight
-                            text: qsTr("Select folder")
-                            enabled: view.model.loadEmbeddings
-                            onClicked: view.selectingEmbeddingsLocation = true
-                        }
-                    }
-
-                    ColumnLayout {
-                        objectName: "embeddingsNote"
-                        visible: view.model.loadEmbeddings && view.model.convertTextEncoder
-                                 && view.model.embeddingsLocation.toString() !== ""
-                        spacing: 4
-                        Layout.fillWidth: true
-
-                        NoteLabel {
-                            text: qsTr("Text encoder will include embeddings at:")
-                        }
-                        NoteLabel {
-                            objectName: "embeddingsPath"
-                            text: Desktop.path(view.model.embeddingsLocation)
-                        }
-                    }
-
-                    FileChooser {
-                        dialogName: "embeddingsFolderDialog"
-                        forFolder: true
-                        location: view.model.embeddingsLocation
-                        open: view.selectingEmbeddingsLocation
-                        onChosen: location => { if (FileImport.succeeded(location) && view.model.acceptsLocation(location)) view.model.embeddingsLocation = location }
-                        onClosed: view.selectingEmbeddingsLocation = false
-                    }
-                }
-
-                FormSection {
-                    objectName: "guidanceSection"
-                    enabled: view.model.usesCpuAndGPU
-
-                    CheckBox {
-                        objectName: "disableCfgToggle"
-                        text: qsTr("Disable classifier free guidance")
-                        checked: view.model.disableCfg
-                        onToggled: view.model.disableCfg = checked
-                    }
-                    NoteLabel {
-                        objectName: "guidanceNote"
-                        text: qsTr("Disables CFG, this is needed to convert models with LCM LoRA")
-                    }
-                }
-
-                LoRASection { workflow: view.model; loras: view.model.loRAsToMerge }
+                enabled: lowerSections.status === Loader.Null
+                function onAfterAnimating() { Qt.callLater(lowerSections.build) }
             }
         }
     }
