@@ -160,10 +160,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Copied!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Stop conversion</source>
         <translation type="unfinished"></translation>
     </message>
@@ -405,6 +401,13 @@
     </message>
 </context>
 <context>
+    <name>CopiedPopup</name>
+    <message>
+        <source>Copied!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DesktopNotifier</name>
     <message>
         <source>Show</source>
@@ -490,10 +493,6 @@
     <name>IdentifierField</name>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Copied!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -671,10 +670,6 @@
     </message>
     <message>
         <source>&amp;About Brevanto Model Converter</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Dismiss</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -914,6 +909,13 @@ The compiler probe &quot;%1&quot; that comes with this application could not be 
     </message>
     <message>
         <source>Install Brevanto</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>StorageProblemBanner</name>
+    <message>
+        <source>Dismiss</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Brevanto
 import Brevanto.Backend
 
@@ -112,25 +111,11 @@ ApplicationWindow {
         function show() { wanted = true; item.open() }
     }
 
-    // Shown once when settings cannot be saved; the application goes on with the
-    // values in memory.
-    header: Frame {
-        objectName: "storageProblemBanner"
-        visible: SettingsStore.storageProblem !== ""
-        RowLayout {
-            anchors.fill: parent
-            Label {
-                objectName: "storageProblemText"
-                Layout.fillWidth: true
-                text: SettingsStore.storageProblem
-                wrapMode: Text.Wrap
-            }
-            Button {
-                objectName: "dismissStorageProblemButton"
-                text: qsTr("Dismiss")
-                onClicked: SettingsStore.dismissStorageProblem()
-            }
-        }
+    // Built only when settings cannot be saved, which few sessions see.
+    header: Loader {
+        active: SettingsStore.storageProblem !== ""
+        visible: active
+        source: "StorageProblemBanner.qml"
     }
 
     // Ctrl+1 to Ctrl+4 select the panels in sidebar order, so the keyboard reaches

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Brevanto
 
 // The toolbar's output folder: the folder symbol opens the chosen folder in the
@@ -24,9 +25,9 @@ Control {
     implicitWidth: chooseButton.x + chooseButton.implicitWidth + root.trailingPadding
     implicitHeight: chooseButton.implicitHeight
 
-    ToolTip.text: qsTr("Destination")
-    ToolTip.visible: hover.hovered
-    ToolTip.delay: 500
+    T.ToolTip.text: qsTr("Destination")
+    T.ToolTip.visible: hover.hovered
+    T.ToolTip.delay: 500
 
     HoverHandler {
         id: hover

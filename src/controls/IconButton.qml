@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Brevanto
 
 // A button that shows only a system symbol; its tool tip doubles as the name
@@ -17,8 +18,8 @@ ToolButton {
     icon.height: 16
     focusPolicy: Qt.StrongFocus
 
-    ToolTip.text: root.toolTip
-    ToolTip.visible: root.hovered && root.toolTip !== ""
-    ToolTip.delay: 500
+    T.ToolTip.text: root.toolTip
+    T.ToolTip.visible: root.hovered && root.toolTip !== ""
+    T.ToolTip.delay: 500
     Accessible.name: root.toolTip
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Brevanto
 
@@ -58,7 +59,7 @@ Control {
                 objectName: "incrementButton"
                 symbol: "chevron.up"
                 toolTip: qsTr("Increment")
-                ToolTip.visible: false
+                T.ToolTip.visible: false
                 icon.width: 12
                 icon.height: 12
                 padding: 0
@@ -73,7 +74,7 @@ Control {
                 objectName: "decrementButton"
                 symbol: "chevron.down"
                 toolTip: qsTr("Decrement")
-                ToolTip.visible: false
+                T.ToolTip.visible: false
                 icon.width: 12
                 icon.height: 12
                 padding: 0

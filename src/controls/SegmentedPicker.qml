@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Brevanto
 
@@ -61,9 +62,9 @@ Control {
                 implicitHeight: Math.max(Theme.controlHeight - root.topPadding - root.bottomPadding,
                                          implicitContentHeight + topPadding + bottomPadding)
 
-                ToolTip.text: segment.fullText !== segment.text ? segment.fullText : ""
-                ToolTip.visible: segment.hovered && ToolTip.text !== ""
-                ToolTip.delay: 500
+                T.ToolTip.text: segment.fullText !== segment.text ? segment.fullText : ""
+                T.ToolTip.visible: segment.hovered && T.ToolTip.text !== ""
+                T.ToolTip.delay: 500
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: segment.fullText || segment.text
                 Accessible.checkable: true

@@ -50,14 +50,18 @@ RowLayout {
         toolTip: qsTr("Copy Command")
         onClicked: { Desktop.copyText(toolbar.workflow.commandLine()); toolbar.copied = true; copiedReset.start() }
 
-        Popup {
-            objectName: "commandCopiedPopup"
-            y: copyCommandButton.height
-            x: (copyCommandButton.width - width) / 2
-            padding: 8
-            visible: toolbar.copied
-            closePolicy: Popup.NoAutoClose
-            contentItem: Label { text: qsTr("Copied!") }
+        // Built the first time a command is copied.
+        LazyLoader {
+            id: commandCopiedPopup
+            wanted: toolbar.copied
+            file: "CopiedPopup.qml"
+            properties: ({ objectName: "commandCopiedPopup", parent: copyCommandButton })
+        }
+        Binding {
+            target: commandCopiedPopup.item
+            when: !!commandCopiedPopup.item
+            property: "shown"
+            value: toolbar.copied
         }
     }
 

@@ -54,14 +54,18 @@ Control {
                 copiedReset.start()
             }
 
-            Popup {
-                objectName: "copiedPopup"
-                y: copyButton.height
-                x: (copyButton.width - width) / 2
-                padding: 8
-                visible: field.copyHelp
-                closePolicy: Popup.NoAutoClose
-                contentItem: Label { text: qsTr("Copied!") }
+            // Built the first time something is copied.
+            LazyLoader {
+                id: copiedPopup
+                wanted: field.copyHelp
+                file: "CopiedPopup.qml"
+                properties: ({ objectName: "copiedPopup", parent: copyButton })
+            }
+            Binding {
+                target: copiedPopup.item
+                when: !!copiedPopup.item
+                property: "shown"
+                value: field.copyHelp
             }
         }
 

@@ -267,14 +267,18 @@ Item {
             const harness = createTemporaryObject(adapterHarness, root)
             harness.workflow.huggingfaceIdentifier = "owner/adapter"
             Desktop.copyText("something else")
-            const popup = child(harness.screen, "copiedPopup")
-            verify(!popup.visible)
+            // Not built until something is copied.
+            verify(!findChild(harness.screen, "copiedPopup"))
 
             mouseClick(child(harness.screen, "copyIdentifierButton"))
             compare(Desktop.pastedText(), "owner/adapter")
+            const popup = child(harness.screen, "copiedPopup")
             verify(popup.visible)
             compare(popup.contentItem.text, "Copied!")
             tryVerify(() => !popup.visible, 2000)
+            // Built once, it shows again at the next copy.
+            mouseClick(child(harness.screen, "copyIdentifierButton"))
+            verify(popup.visible)
         }
 
         function test_pasteReplacesIdentifierWithPlainText_data() {

@@ -394,9 +394,8 @@ Item {
             workflow.huggingfaceIdentifier = "owner/it's mine"
             const copy = child(harness.screen, "copyCommandButton")
             const start = child(harness.screen, "startButton")
-            const popup = child(harness.screen, "commandCopiedPopup")
             verify(copy.enabled && start.enabled)
-            verify(!popup.visible)
+            verify(!findChild(harness.screen, "commandCopiedPopup"))
 
             Desktop.copyText("something else")
             click(copy)
@@ -404,6 +403,7 @@ Item {
             compare(copied, workflow.commandLine())
             verify(/BrevantoTools' |BrevantoTools /.test(copied), copied)
             verify(copied.indexOf("'owner/it'\\''s mine'") >= 0, copied)
+            const popup = child(harness.screen, "commandCopiedPopup")
             verify(popup.visible)
             compare(popup.contentItem.text, "Copied!")
             tryVerify(() => !popup.visible, 2000)
