@@ -1,7 +1,9 @@
 #include "FirstFrameReport.h"
 #include "FrameStampReport.h"
+#include "Panels.h"
 #include "TerminationSignals.h"
 #include "Translations.h"
+#include "engine/ConversionOptions.h"
 #include "engine/ExternalTools.h"
 #include "engine/SystemCapabilities.h"
 #include "log/Logger.h"
@@ -13,10 +15,12 @@
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTextLayout>
 #include <QtQml/qqmlextensionplugin.h>
 #include <atomic>
 #include <cstdio>
@@ -51,6 +55,22 @@ void quitOnTerminationSignals(const TerminationSignals &termination) {
   });
 }
 
+// What the first frame draws with: the font database, the colour emoji the model
+// origins are named with (found among the fallback fonts), and the image format
+// plugins the icons are read through. Done while the engine's loader thread loads
+// the window's types, it leaves the window's first texts and icons less to do.
+void prepareDrawing() {
+  QStringList samples;
+  for (const Options::ModelOrigin origin : allModelOrigins()) {
+    samples << displayText(origin);
+  }
+  QTextLayout layout(samples.join(QLatin1Char(' ')), QGuiApplication::font());
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  QImageReader::supportedImageFormats();
+}
+
 // The window is created by a plain engine. An application engine would pass
 // every QML file and image it loads through a file selector, which looks for
 // "+selector" variants of each in the resources: about a twelfth of the work
@@ -58,7 +78,17 @@ void quitOnTerminationSignals(const TerminationSignals &termination) {
 std::unique_ptr<QQuickWindow> createWindow(QQmlEngine &engine, const QUrl &url) {
   QObject::connect(&engine, &QQmlEngine::quit, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
   QObject::connect(&engine, &QQmlEngine::exit, qApp, &QCoreApplication::exit, Qt::QueuedConnection);
+  QQmlComponent loading(&engine);
+  loading.loadUrl(url, QQmlComponent::Asynchronous);
+  prepareDrawing();
+  // Waits for the load started above, without running the event loop: a
+  // termination signal must find the application's own loop running.
   QQmlComponent component(&engine, url);
+  // The first screen's types load on the engine's loader thread while this
+  // thread builds the window around it, instead of after it.
+  QQmlComponent firstScreen(&engine);
+  firstScreen.loadUrl(QUrl(QStringLiteral("qrc:/Brevanto/") + Panels::screen(QString())),
+                      QQmlComponent::Asynchronous);
   std::unique_ptr<QQuickWindow> window(
       qobject_cast<QQuickWindow *>(component.beginCreate(engine.rootContext())));
   if (window) {
