@@ -94,6 +94,15 @@ bool mayHoldRecordAfterBar(QStringView bar) {
   return false;
 }
 
+// Where a record glued to the bar starts; -1 when none is.
+qsizetype recordStartAfterBar(const QString &bar) {
+  if (!mayHoldRecordAfterBar(bar)) {
+    return -1;
+  }
+  const QRegularExpressionMatch glued = recordAfterBar().match(bar);
+  return glued.hasMatch() ? glued.capturedStart() : -1;
+}
+
 bool startsIndented(const QString &record) {
   return !record.isEmpty() && record.front().isSpace();
 }
@@ -219,15 +228,14 @@ void ConverterOutputInterpreter::applyHeldProgress() {
 // A redraw applied while open is not applied twice; a record glued to its
 // bar is interpreted once it has ended.
 void ConverterOutputInterpreter::interpretProgressRecord(const QString &record, bool ended) {
-  const QRegularExpressionMatch glued =
-      mayHoldRecordAfterBar(record) ? recordAfterBar().match(record) : QRegularExpressionMatch();
-  const QString bar = glued.hasMatch() ? record.left(glued.capturedStart()) : record;
+  const qsizetype gluedStart = recordStartAfterBar(record);
+  const QString bar = gluedStart >= 0 ? record.left(gluedStart) : record;
   if (m_appliedBar != bar) {
     interpret(bar, Record::progress);
     m_appliedBar = bar;
   }
-  if (ended && glued.hasMatch()) {
-    interpret(record.mid(glued.capturedStart()), Record::ordinary);
+  if (ended && gluedStart >= 0) {
+    interpret(record.mid(gluedStart), Record::ordinary);
   }
 }
 

@@ -144,7 +144,8 @@ void RunLogFile::writeOut() {
   }
   bool written = m_file.seek(m_settledSize) && m_file.write(m_pending) == m_pending.size();
   m_settledSize += m_pending.size();
-  m_pending.clear();
+  // Keeps its buffer: a flood fills it again within milliseconds.
+  m_pending.resize(0);
   if (written && m_bar) {
     const QByteArray bar = m_bar->toUtf8() + '\n';
     written = m_file.write(bar) == bar.size();
