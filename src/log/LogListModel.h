@@ -30,8 +30,10 @@ public:
   };
   Q_ENUM(Role)
 
-  // About one frame of a 60 Hz display.
-  static constexpr int updateInterval = 16;
+  // Well within one frame: the window waits for its own next frame after the
+  // model changes, and a frame's worth of delay here as well doubled the time
+  // new lines took to show.
+  static constexpr int updateInterval = 4;
 
   explicit LogListModel(QObject *parent = nullptr);
 
