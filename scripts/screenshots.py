@@ -130,6 +130,12 @@ def default_size(bundle, out):
         app.screenshot(window, out / "success.png")
         app.key(window, "Escape")
         settle()
+        # The log after a whole run, followed to its end.
+        app.key(window, "ctrl+4")
+        settle()
+        app.screenshot(window, out / "log-after-run.png")
+        app.key(window, "ctrl+1")
+        settle()
         # The destination chooser opens at the chosen folder.
         xdotool("mousemove", "--window", window.id, *DESTINATION_BUTTON, "click", "1")
         settle(1.5)
