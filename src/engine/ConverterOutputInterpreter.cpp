@@ -208,12 +208,13 @@ void ConverterOutputInterpreter::startProgressRecord() {
   m_record = Record::progress;
 }
 
-// A redraw that a later one in hand replaces is never seen: a flood redraws its
+// A redraw that a later one in hand replaces is not logged: a flood redraws its
 // bars far faster than anyone can read them, and logging each was most of a
-// flood's cost. Its progress still counts, so the progress is the same as if
-// every redraw were shown.
+// flood's cost. Its progress still counts, and it is still announced, so the
+// progress is the same however the reads fall.
 void ConverterOutputInterpreter::supersedeBar() {
   applyProgressOf(QStringView(m_recordText).trimmed());
+  emit barRedrawn(m_recordText);
   m_recordText.resize(0);
   m_appliedBar.reset();
 }
