@@ -10,10 +10,9 @@ LogListModel::LogListModel(QObject *parent)
   m_updateTimer.setSingleShot(true);
   m_updateTimer.setInterval(updateInterval);
   connect(&m_updateTimer, &QTimer::timeout, this, &LogListModel::update);
-  connect(&m_logger, &Logger::pieceAppended, this, &LogListModel::scheduleUpdate);
-  connect(&m_logger, &Logger::oldestPiecesDropped, this, &LogListModel::scheduleUpdate);
-  connect(&m_logger, &Logger::lastPieceReplaced, this, &LogListModel::noteReplacedPiece);
+  connect(&m_logger, &Logger::changed, this, &LogListModel::scheduleUpdate);
   connect(&m_logger, &Logger::cleared, this, &LogListModel::reset);
+  m_lastRowText = lastPieceRowText();
   connect(&m_selection, &LogSelection::rowsChanged, this, &LogListModel::refreshSelection);
 }
 
@@ -28,7 +27,7 @@ QVariant LogListModel::data(const QModelIndex &index, int role) const {
   const qint64 piece = pieceIndex(index.row());
   const bool isNotice = index.row() < noticeRows();
   const LogLevel level = !isNotice && piece >= 0 && piece < m_logger.pieceCount()
-                             ? m_logger.content().at(piece).level
+                             ? m_logger.pieceLevel(piece)
                              : LogLevel::plain;
   switch (role) {
   case Qt::DisplayRole:
@@ -68,8 +67,7 @@ QString LogListModel::rowText(int row) const {
   if (piece < 0 || piece >= m_logger.pieceCount()) {
     return {};
   }
-  QString text = m_logger.content().at(piece).text;
-  text.chop(1);
+  QString text = m_logger.pieceText(piece).toString();
   // A text view would draw a lone carriage return as a glyph, not a break.
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -108,22 +106,25 @@ void LogListModel::scheduleUpdate() {
   }
 }
 
-void LogListModel::noteReplacedPiece() {
-  if (m_logger.droppedPieceCount() + m_logger.pieceCount() == m_firstPiece + m_pieceRows) {
-    m_lastRowReplaced = true;
-  }
-  scheduleUpdate();
-}
-
 void LogListModel::update() {
   m_updateTimer.stop();
   removeDroppedRows();
-  if (m_lastRowReplaced && m_pieceRows > 0) {
+  refreshReplacedLastRow();
+  insertAppendedRows();
+  m_lastRowText = lastPieceRowText();
+}
+
+// Only the log's last piece is ever rewritten (a progress redraw), and it can
+// have been the last row as of the previous update even when pieces came after.
+void LogListModel::refreshReplacedLastRow() {
+  if (m_pieceRows > 0 && lastPieceRowText() != m_lastRowText) {
     const QModelIndex last = index(rowCount() - 1);
     emit dataChanged(last, last);
   }
-  m_lastRowReplaced = false;
-  insertAppendedRows();
+}
+
+QString LogListModel::lastPieceRowText() const {
+  return m_pieceRows > 0 ? rowText(rowCount() - 1) : QString();
 }
 
 void LogListModel::removeDroppedRows() {
@@ -167,7 +168,7 @@ void LogListModel::reset() {
   m_firstPiece = 0;
   m_pieceRows = 0;
   m_noticeCount = 0;
-  m_lastRowReplaced = false;
+  m_lastRowText.clear();
   m_selection.forget();
   endResetModel();
 }

@@ -65,8 +65,9 @@ private:
   // dropped the piece since the last update.
   qint64 pieceIndex(int row) const;
   void scheduleUpdate();
-  void noteReplacedPiece();
   void removeDroppedRows();
+  void refreshReplacedLastRow();
+  QString lastPieceRowText() const;
   void insertAppendedRows();
   void reset();
   void refreshSelection(int firstRow, int lastRow);
@@ -80,7 +81,7 @@ private:
   int m_pieceRows = 0;
   // The dropped pieces the first row speaks of; no such row while zero.
   qint64 m_noticeCount = 0;
-  // The last piece row as of the last update was rewritten since.
-  bool m_lastRowReplaced = false;
+  // The last piece row's text as of the last update.
+  QString m_lastRowText;
   bool m_darkPalette = false;
 };

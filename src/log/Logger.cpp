@@ -48,15 +48,6 @@ std::pair<QStringView, LogLevel> classifiedView(QStringView line) {
   return {line, LogLevel::plain};
 }
 
-// A piece's text with its line feed, allocated once.
-QString lineOf(QStringView text) {
-  QString line;
-  line.reserve(text.size() + 1);
-  line.append(text);
-  line.append(QLatin1Char('\n'));
-  return line;
-}
-
 } // namespace
 
 Logger::Logger(QObject *parent) : QObject(parent) {}
@@ -84,15 +75,17 @@ void Logger::log(QStringView line) {
 
 void Logger::append(QStringView text, LogLevel level) {
   if (level == LogLevel::progress) {
-    LogPiece piece{lineOf(text), level};
     if (m_progressGroupStart < 0) {
       m_progressGroupStart = pieceCount();
     }
     if (pieceCount() > m_progressGroupStart) {
-      replaceLastPiece(std::move(piece));
+      m_pieces.replaceLast(text, level);
     } else {
-      appendPiece(std::move(piece));
+      m_pieces.append(text, level);
     }
+    setEmpty(false);
+    noteChange();
+    dropBeyondBound();
   } else {
     m_progressGroupStart = -1;
     if (text.isEmpty()) {
@@ -113,63 +106,52 @@ void Logger::appendInParts(QStringView text, LogLevel level) {
     if (text.at(start + length - 1).isHighSurrogate()) {
       --length;
     }
-    appendPiece({lineOf(text.sliced(start, length)), level});
+    m_pieces.append(text.sliced(start, length), level);
     start += length;
   }
-  appendPiece({lineOf(text.sliced(start)), level});
-}
-
-void Logger::appendPiece(LogPiece piece) {
-  emit aboutToChange();
-  m_characterCount += piece.text.size();
-  m_content.push_back(std::move(piece));
+  m_pieces.append(text.sliced(start), level);
   setEmpty(false);
-  emit pieceAppended(m_content.back());
-  emit changed();
-  dropBeyondBound();
-}
-
-void Logger::replaceLastPiece(LogPiece piece) {
-  emit aboutToChange();
-  m_characterCount += piece.text.size() - m_content.back().text.size();
-  m_content.back() = std::move(piece);
-  emit lastPieceReplaced(m_content.back());
-  emit changed();
+  noteChange();
   dropBeyondBound();
 }
 
 // The newest piece always stays, however long it is.
 void Logger::dropBeyondBound() {
   qsizetype count = 0;
-  qsizetype characters = m_characterCount;
+  qsizetype characters = m_pieces.characterCount();
   const qsizetype last = pieceCount() - 1;
   while (count < last &&
          (pieceCount() - count > m_bound.pieces || characters > m_bound.characters)) {
-    characters -= m_content.at(count).text.size();
+    characters -= m_pieces.text(count).size() + 1;
     ++count;
   }
   if (count == 0) {
     return;
   }
-  emit aboutToChange();
-  m_content.erase(m_content.begin(), m_content.begin() + count);
-  m_characterCount = characters;
+  m_pieces.dropFirst(count);
   m_droppedPieceCount += count;
   if (m_progressGroupStart >= 0) {
     m_progressGroupStart = std::max<qsizetype>(m_progressGroupStart - count, 0);
   }
-  emit oldestPiecesDropped(count);
-  emit changed();
 }
 
 void Logger::clear() {
-  emit aboutToChange();
-  m_content.clear();
+  m_pieces.clear();
   m_progressGroupStart = -1;
-  m_characterCount = 0;
   m_droppedPieceCount = 0;
   setEmpty(true);
   emit cleared();
+}
+
+void Logger::noteChange() {
+  if (m_changeAnnounced) {
+    m_changeAnnounced = false;
+    QMetaObject::invokeMethod(this, &Logger::announceChange, Qt::QueuedConnection);
+  }
+}
+
+void Logger::announceChange() {
+  m_changeAnnounced = true;
   emit changed();
 }
 
@@ -203,10 +185,19 @@ QColor Logger::levelColour(LogLevel level, bool darkBackground) {
   return {};
 }
 
+LogPiece Logger::piece(qsizetype index) const {
+  const QStringView text = pieceText(index);
+  QString line;
+  line.reserve(text.size() + 1);
+  line.append(text).append(QLatin1Char('\n'));
+  return {line, pieceLevel(index)};
+}
+
 QString Logger::plainText() const {
   QString text;
-  for (const LogPiece &piece : m_content) {
-    text += piece.text;
+  text.reserve(m_pieces.characterCount());
+  for (qsizetype index = 0; index < pieceCount(); ++index) {
+    text.append(pieceText(index)).append(QLatin1Char('\n'));
   }
   return text;
 }

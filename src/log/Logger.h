@@ -1,33 +1,22 @@
 #pragma once
 
+#include "log/LogLevel.h"
+#include "log/LogPieces.h"
+
 #include <QColor>
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-#include <deque>
 
 class QQmlEngine;
 class QJSEngine;
 
-namespace LogLevels {
-Q_NAMESPACE
-QML_NAMED_ELEMENT(LogLevel)
-enum class LogLevel { plain, info, warning, error, progress };
-Q_ENUM_NS(LogLevel)
-} // namespace LogLevels
-using LogLevel = LogLevels::LogLevel;
-
-// One appended line: its text (ending in a line feed) drawn in one colour.
+// One line of the log as a value: its text drawn in one colour.
 struct LogPiece {
   QString text;
   LogLevel level = LogLevel::plain;
   bool operator==(const LogPiece &) const = default;
 };
-
-// Pieces in blocks: appending never moves the pieces kept, so a long log grows
-// without the pauses of copying it whole, and the oldest leave cheaply.
-using LogContent = std::deque<LogPiece>;
 
 // How much of the log is kept: the newest pieces within both limits.
 struct LogBound {
@@ -36,9 +25,10 @@ struct LogBound {
   qsizetype characters = 0;
 };
 
-// The process-wide log. The content is a sequence of pieces and every change is
-// announced incrementally (appended, last piece replaced, oldest dropped,
-// cleared) so a view can follow a log of any length in constant time per line.
+// The process-wide log: a sequence of pieces. Appends, progress redraws and the
+// drops of the bound are announced together, once the event loop is free again,
+// by one `changed`: a flood's thousands of lines per read cost a listener one
+// call. Clearing is announced at once by `cleared`.
 class Logger : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -72,8 +62,12 @@ public:
 
   bool isEmpty() const { return m_isEmpty; }
   bool hasPreviousContent() const { return m_progressGroupStart >= 0; }
-  const LogContent &content() const { return m_content; }
-  int pieceCount() const { return int(m_content.size()); }
+  int pieceCount() const { return int(m_pieces.size()); }
+  // A piece's text without its line feed, valid until the log next changes.
+  QStringView pieceText(qsizetype index) const { return m_pieces.text(index); }
+  LogLevel pieceLevel(qsizetype index) const { return m_pieces.level(index); }
+  // A copy of a piece, its text ending in a line feed.
+  LogPiece piece(qsizetype index) const;
   // Pieces dropped from the front to keep within the bound since the last clear.
   qint64 droppedPieceCount() const { return m_droppedPieceCount; }
   LogBound bound() const { return m_bound; }
@@ -87,29 +81,25 @@ public:
   void setEchoToStandardOutput(bool echo) { m_echo = echo; }
 
 signals:
-  void aboutToChange();
-  void pieceAppended(const LogPiece &piece);
-  void lastPieceReplaced(const LogPiece &piece);
-  void oldestPiecesDropped(qsizetype count);
-  void cleared();
   void changed();
+  void cleared();
   void isEmptyChanged();
 
 private:
-  void appendPiece(LogPiece piece);
   void appendInParts(QStringView text, LogLevel level);
-  void replaceLastPiece(LogPiece piece);
   void dropBeyondBound();
+  void noteChange();
+  void announceChange();
   void setEmpty(bool empty);
   void echo(QStringView text) const;
 
-  LogContent m_content;
+  LogPieces m_pieces;
   // Index where the running group of progress lines began; -1 when no group
   // runs. The content before it is what the log was before the group.
   qsizetype m_progressGroupStart = -1;
   bool m_isEmpty = true;
   bool m_echo = true;
+  bool m_changeAnnounced = true;
   LogBound m_bound = defaultBound;
-  qsizetype m_characterCount = 0;
   qint64 m_droppedPieceCount = 0;
 };

@@ -10,10 +10,9 @@
 inline QStringList logLines(const Logger &logger = Logger::shared()) {
   const QMetaEnum levels = QMetaEnum::fromType<LogLevel>();
   QStringList lines;
-  for (const LogPiece &piece : logger.content()) {
-    QString text = piece.text;
-    text.chop(1); // the line feed every piece ends with
-    lines << QString::fromLatin1(levels.valueToKey(int(piece.level))) + QLatin1Char(':') + text;
+  for (qsizetype index = 0; index < logger.pieceCount(); ++index) {
+    lines << QString::fromLatin1(levels.valueToKey(int(logger.pieceLevel(index)))) +
+                 QLatin1Char(':') + logger.pieceText(index).toString();
   }
   return lines;
 }

@@ -42,9 +42,10 @@ QString levelName(LogLevel level) {
 }
 
 // "level|text" per piece, so a failing comparison names the piece that differs.
-QStringList described(const LogContent &pieces) {
+QStringList described(const Logger &log) {
   QStringList lines;
-  for (const LogPiece &piece : pieces) {
+  for (qsizetype index = 0; index < log.pieceCount(); ++index) {
+    const LogPiece piece = log.piece(index);
     lines << levelName(piece.level) + QLatin1Char('|') + piece.text;
   }
   return lines;
@@ -149,7 +150,7 @@ private slots:
 
     logger().log(line);
 
-    QCOMPARE(described(logger().content()), expected);
+    QCOMPARE(described(logger()), expected);
     QCOMPARE(logger().isEmpty(), expected.isEmpty());
   }
 
@@ -159,11 +160,10 @@ private slots:
     const QString emoji = QStringLiteral("\U0001F600");
     const QString line = QString(Logger::longestPiece - 1, 'a') + emoji + QString(10, 'b');
     logger().log(QStringLiteral("WARNING:x:") + line);
-    const LogContent &pieces = logger().content();
-    QCOMPARE(pieces.size(), 2u);
-    QCOMPARE(pieces.at(0).text, QString(Logger::longestPiece - 1, 'a') + "\n");
-    QCOMPARE(pieces.at(1).text, emoji + QString(10, 'b') + "\n");
-    QCOMPARE(pieces.at(1).level, LogLevel::warning);
+    QCOMPARE(logger().pieceCount(), 2);
+    QCOMPARE(logger().piece(0).text, QString(Logger::longestPiece - 1, 'a') + "\n");
+    QCOMPARE(logger().piece(1).text, emoji + QString(10, 'b') + "\n");
+    QCOMPARE(logger().piece(1).level, LogLevel::warning);
   }
 
   void appendsAndReplacesProgress_data() {
@@ -210,7 +210,7 @@ private slots:
 
     perform(logger(), calls);
 
-    QCOMPARE(described(logger().content()), expected);
+    QCOMPARE(described(logger()), expected);
     QCOMPARE(logger().isEmpty(), isEmpty);
     QCOMPARE(logger().pieceCount(), expected.size());
   }
@@ -218,46 +218,44 @@ private slots:
   void clearingMidGroupStartsTheNextGroupFromEmpty() {
     perform(logger(), {appended("A", LogLevel::plain), progress("P1")});
     QSignalSpy clearedSpy(&logger(), &Logger::cleared);
-    QSignalSpy changedSpy(&logger(), &Logger::changed);
 
     logger().clear();
 
     QVERIFY(logger().isEmpty());
-    QVERIFY(logger().content().empty());
+    QCOMPARE(logger().pieceCount(), 0);
+    QCOMPARE(logger().plainText(), QString());
     QVERIFY(!logger().hasPreviousContent());
     QCOMPARE(clearedSpy.count(), 1);
-    QCOMPARE(changedSpy.count(), 1);
 
     perform(logger(), {progress("P2"), progress("P3")});
-    QCOMPARE(described(logger().content()), QStringList{"progress|P3\n"});
+    QCOMPARE(described(logger()), QStringList{"progress|P3\n"});
     QVERIFY(!logger().isEmpty());
   }
 
-  // A view follows the log through these announcements alone, so each change
-  // must be announced as exactly one incremental step, after aboutToChange.
-  void announcesEveryChangeIncrementally() {
-    Logger &log = logger();
-    QStringList events;
-    QObject receiver;
-    connect(&log, &Logger::aboutToChange, &receiver,
-            [&] { events << QStringLiteral("about to change at %1").arg(log.pieceCount()); });
-    connect(&log, &Logger::pieceAppended, &receiver,
-            [&](const LogPiece &piece) { events << "appended " + piece.text.trimmed(); });
-    connect(&log, &Logger::lastPieceReplaced, &receiver,
-            [&](const LogPiece &piece) { events << "replaced " + piece.text.trimmed(); });
-    connect(&log, &Logger::cleared, &receiver, [&] { events << QStringLiteral("cleared"); });
+  // A view follows the log through these announcements alone: every change
+  // made while the event loop is busy is announced once it is free, by one
+  // `changed`; clearing is announced at once.
+  void announcesChangesOncePerTurnOfTheEventLoop() {
+    Logger log(nullptr);
+    log.setEchoToStandardOutput(false);
+    log.setBound({2, 1000});
     QSignalSpy changedSpy(&log, &Logger::changed);
+    QSignalSpy clearedSpy(&log, &Logger::cleared);
 
-    perform(log, {appended("A", LogLevel::plain), progress("P1"), progress("P2"),
-                  logged("ERROR:x:"), appended("", LogLevel::info), logged("B")});
+    perform(log, {appended("A", LogLevel::plain), progress("P1"), progress("P2"), logged("B")});
+    QCOMPARE(changedSpy.count(), 0);
+    QVERIFY(changedSpy.wait());
+    QCOMPARE(changedSpy.count(), 1);
+    QCOMPARE(described(log), (QStringList{"progress|P2\n", "plain|B\n"}));
+
+    perform(log, {progress("P3")});
+    QVERIFY(changedSpy.wait());
+    QCOMPARE(changedSpy.count(), 2);
+
     log.clear();
-
-    const QStringList expected{
-        "about to change at 0", "appended A",  "about to change at 1", "appended P1",
-        "about to change at 2", "replaced P2", "about to change at 2", "appended B",
-        "about to change at 3", "cleared"};
-    QCOMPARE(events, expected);
-    QCOMPARE(changedSpy.count(), 5);
+    QCOMPARE(clearedSpy.count(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(changedSpy.count(), 2);
   }
 
   void keepsTheNewestPiecesWithinTheBound_data() {
@@ -296,17 +294,11 @@ private slots:
     Logger log(nullptr);
     log.setEchoToStandardOutput(false);
     log.setBound(bound);
-    QSignalSpy droppedSpy(&log, &Logger::oldestPiecesDropped);
 
     perform(log, calls);
 
-    QCOMPARE(described(log.content()), kept);
+    QCOMPARE(described(log), kept);
     QCOMPARE(log.droppedPieceCount(), dropped);
-    qint64 announced = 0;
-    for (const QList<QVariant> &signal : droppedSpy) {
-      announced += signal.at(0).toLongLong();
-    }
-    QCOMPARE(announced, dropped);
 
     log.clear();
     QCOMPARE(log.droppedPieceCount(), 0);
@@ -323,8 +315,8 @@ private slots:
     }
     QCOMPARE(log.pieceCount(), 1000);
     QCOMPARE(log.droppedPieceCount(), 199'000);
-    QCOMPARE(log.content().front().text, QStringLiteral("line 99500\n"));
-    QCOMPARE(log.content().back().text, QStringLiteral("bar 99999\n"));
+    QCOMPARE(log.piece(0).text, QStringLiteral("line 99500\n"));
+    QCOMPARE(log.piece(999).text, QStringLiteral("bar 99999\n"));
   }
 
   void isEmptyIsAnnouncedOnlyWhenItChanges() {

@@ -159,8 +159,8 @@ private slots:
     QCOMPARE(model.showSuccess(), succeeds);
     QCOMPARE(model.error(), QString());
     QCOMPARE(model.failureMessage(), failure);
-    QVERIFY2(Logger::shared().content().back().text.startsWith(closing),
-             qPrintable(Logger::shared().content().back().text));
+    const QString lastLine = Logger::shared().piece(Logger::shared().pieceCount() - 1).text;
+    QVERIFY2(lastLine.startsWith(closing), qPrintable(lastLine));
     QVERIFY(logContains(printedBeforeTheFault));
     QCOMPARE(logContains("MLPackages removed"), succeeds);
     QVERIFY(processGone(runPid));

@@ -116,7 +116,7 @@ private slots:
     QCOMPARE(adapter.failureDetail(),
              QStringLiteral("Conversion failed: stand-in failure requested at t2i_adapter "
                             "(BREVANTO_STANDIN_FAIL_AT)"));
-    const LogPiece closing = Logger::shared().content().back();
+    const LogPiece closing = Logger::shared().piece(Logger::shared().pieceCount() - 1);
     QCOMPARE(closing.level, LogLevel::error);
     QVERIFY2(closing.text.startsWith("T2IAdapter conversion failed after ") &&
                  closing.text.endsWith(": The converter exited with status 1.\n"),
@@ -201,7 +201,7 @@ private slots:
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, stopTimeoutMs);
     QVERIFY(!controlNet.showFailure());
     QVERIFY(!controlNet.showSuccess());
-    const LogPiece closing = Logger::shared().content().back();
+    const LogPiece closing = Logger::shared().piece(Logger::shared().pieceCount() - 1);
     QCOMPARE(closing.level, LogLevel::info);
     QVERIFY2(closing.text.startsWith("ControlNet conversion stopped by the user after "),
              qPrintable(closing.text));

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "log/LogLevel.h"
+
+#include <QString>
+#include <QStringView>
+#include <deque>
+
+// The log's lines, each a piece of text in one colour, kept in large blocks of
+// text: a line costs no allocation of its own, so a flood's lines neither wait
+// on the allocator nor scatter over fresh pages, and the oldest leave a block at
+// a time. A piece's text is handed out as a view, valid until the next change.
+class LogPieces {
+public:
+  // Characters (UTF-16 code units) a block holds, unless one line needs more.
+  static constexpr qsizetype blockCapacity = 256 * 1024;
+
+  qsizetype size() const { return qsizetype(m_pieces.size()); }
+  bool empty() const { return m_pieces.empty(); }
+  // A piece's text without the line feed that ends it.
+  QStringView text(qsizetype index) const;
+  LogLevel level(qsizetype index) const { return m_pieces.at(index).level; }
+  // Characters of every piece, one line feed each included.
+  qsizetype characterCount() const { return m_characterCount; }
+  // Blocks holding text, the spare one excluded.
+  qsizetype blockCount() const { return qsizetype(m_blocks.size()); }
+
+  // The text must not be a view of these pieces.
+  void append(QStringView text, LogLevel level);
+  void replaceLast(QStringView text, LogLevel level);
+  void dropFirst(qsizetype count);
+  void clear();
+
+private:
+  struct Piece {
+    // Counted since the first block ever, so dropping blocks moves no piece;
+    // unsigned arithmetic keeps the count right when it wraps.
+    quint32 block;
+    quint32 offset;
+    quint32 length;
+    LogLevel level;
+  };
+
+  QString &blockWithRoomFor(qsizetype length);
+  void dropUnusedBlocks();
+  void keepAsSpare(QString &&block);
+
+  std::deque<QString> m_blocks;
+  quint32 m_firstBlock = 0;
+  std::deque<Piece> m_pieces;
+  qsizetype m_characterCount = 0;
+  // A dropped block, kept for the next one: its pages are already the
+  // process's, where a fresh block's cost a page fault each.
+  QString m_spare;
+};
