@@ -75,8 +75,9 @@ ApplicationWindow {
             }
         }
         ShortcutMenu {
+            objectName: "fileMenu"
             title: qsTr("&File")
-            Action {
+            actions: Action {
                 objectName: "quitAction"
                 text: qsTr("&Quit")
                 shortcut: StandardKey.Quit
@@ -84,8 +85,9 @@ ApplicationWindow {
             }
         }
         ShortcutMenu {
+            objectName: "viewMenu"
             title: qsTr("&View")
-            Action {
+            actions: Action {
                 objectName: "toggleSidebarAction"
                 text: window.sidebarVisible ? qsTr("Hide Sidebar") : qsTr("Show Sidebar")
                 shortcut: "Ctrl+Alt+S"
@@ -93,8 +95,9 @@ ApplicationWindow {
             }
         }
         ShortcutMenu {
+            objectName: "helpMenu"
             title: qsTr("&Help")
-            Action {
+            actions: Action {
                 objectName: "aboutAction"
                 text: qsTr("&About Brevanto Model Converter")
                 onTriggered: aboutLoader.show()

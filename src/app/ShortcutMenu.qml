@@ -3,9 +3,15 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Brevanto
 
-// A menu whose items show their action's shortcut at the trailing edge.
+// A menu whose items show their action's shortcut at the trailing edge. The
+// items for `actions` are built the first time the menu opens, which keeps them
+// out of start-up; the actions' shortcuts work from the start all the same.
 Menu {
     id: menu
+
+    property list<Action> actions
+
+    onAboutToShow: if (count === 0) for (let i = 0; i < actions.length; ++i) addAction(actions[i])
 
     delegate: MenuItem {
         id: item

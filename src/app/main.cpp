@@ -3,7 +3,6 @@
 #include "Panels.h"
 #include "TerminationSignals.h"
 #include "Translations.h"
-#include "engine/ConversionOptions.h"
 #include "engine/ExternalTools.h"
 #include "engine/SystemCapabilities.h"
 #include "log/Logger.h"
@@ -55,16 +54,12 @@ void quitOnTerminationSignals(const TerminationSignals &termination) {
   });
 }
 
-// What the first frame draws with: the font database, the colour emoji the model
-// origins are named with (found among the fallback fonts), and the image format
-// plugins the icons are read through. Done while the engine's loader thread loads
-// the window's types, it leaves the window's first texts and icons less to do.
+// What the first frame draws with: the font database, the window's font and the
+// image format plugins the icons are read through. Done while the engine's
+// loader thread loads the window's types, it leaves the window's first texts and
+// icons less to do.
 void prepareDrawing() {
-  QStringList samples;
-  for (const Options::ModelOrigin origin : allModelOrigins()) {
-    samples << displayText(origin);
-  }
-  QTextLayout layout(samples.join(QLatin1Char(' ')), QGuiApplication::font());
+  QTextLayout layout(QGuiApplication::applicationDisplayName(), QGuiApplication::font());
   layout.beginLayout();
   layout.createLine();
   layout.endLayout();

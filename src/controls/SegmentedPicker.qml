@@ -76,10 +76,23 @@ Control {
                 onClicked: root.activated(segment.modelData.value)
 
                 contentItem: Label {
-                    text: segment.text
+                    id: segmentLabel
+                    text: symbol.visible ? segment.modelData.textBesideSymbol : segment.text
+                    leftPadding: symbol.visible ? SymbolIcons.symbolImageAdvance(fontInfo.pixelSize) : 0
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     color: segment.selected ? root.palette.highlightedText : root.palette.buttonText
+
+                    // A leading emoji drawn from an image, just before the centred text.
+                    Image {
+                        id: symbol
+                        visible: source.toString() !== "" && root.textRole === "text"
+                        source: segment.modelData.symbolImage ?? ""
+                        sourceSize.height: SymbolIcons.symbolImageHeight(segmentLabel.fontInfo.pixelSize)
+                        x: (segmentLabel.width + segmentLabel.leftPadding - segmentLabel.contentWidth) / 2
+                           - segmentLabel.leftPadding
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                 }
                 background: Rectangle {
                     radius: 5

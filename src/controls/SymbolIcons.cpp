@@ -1,5 +1,7 @@
 #include "SymbolIcons.h"
 
+#include "SymbolImageMetrics.h"
+
 #include <QHash>
 
 namespace {
@@ -45,4 +47,12 @@ QUrl SymbolIcons::source(const QString &symbol) {
     return {};
   }
   return QUrl(QStringLiteral("qrc:/icons/%1.svg").arg(name));
+}
+
+int SymbolIcons::symbolImageHeight(double fontPixelSize) {
+  return qRound(fontPixelSize * symbolImageHeightPerEm);
+}
+
+double SymbolIcons::symbolImageAdvance(double fontPixelSize) {
+  return fontPixelSize * symbolImageAdvancePerEm;
 }

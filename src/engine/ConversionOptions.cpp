@@ -98,6 +98,11 @@ QString displayText(ComputeUnits units) {
 QString displayText(ModelOrigin origin) {
   return QCoreApplication::translate("ModelOrigin", facesOf(modelOriginFaces, origin).display);
 }
+
+QString leadingSymbol(ModelOrigin origin) {
+  return QString::fromUtf8(facesOf(modelOriginFaces, origin).display)
+      .section(QLatin1Char(' '), 0, 0);
+}
 QString displayText(Compression compression) {
   return QCoreApplication::translate("Compression", facesOf(compressionFaces, compression).display);
 }

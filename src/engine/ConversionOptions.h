@@ -48,6 +48,9 @@ QString displayText(Compression compression);
 QString displayText(OutputSize size);
 QString displayText(ConditioningSupport support);
 
+// The colour emoji a model origin's untranslated display text starts with.
+QString leadingSymbol(ModelOrigin origin);
+
 // Exact, case-sensitive match against the raw values; anything else is absent.
 std::optional<ComputeUnits> parseComputeUnits(const QString &raw);
 std::optional<ModelOrigin> parseModelOrigin(const QString &raw);

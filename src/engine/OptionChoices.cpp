@@ -32,8 +32,23 @@ QVariantList OptionChoices::computeUnits() {
   return list;
 }
 
+// An origin's leading emoji is drawn from an image rendered at build time: laid
+// out from the colour emoji font, its bitmap was decoded again at every layout
+// pass. A translation that changes the emoji keeps it in the text instead.
 QVariantList OptionChoices::modelOrigins() {
-  return entries(allModelOrigins());
+  QVariantList list;
+  for (ModelOrigin origin : allModelOrigins()) {
+    QVariantMap map = entry(origin);
+    const QString symbol = leadingSymbol(origin);
+    const QString text = displayText(origin);
+    if (text.startsWith(symbol + QLatin1Char(' '))) {
+      map.insert(QStringLiteral("symbolImage"),
+                 QStringLiteral("qrc:/symbols/%1.png").arg(rawValue(origin)));
+      map.insert(QStringLiteral("textBesideSymbol"), text.mid(symbol.size()));
+    }
+    list.append(map);
+  }
+  return list;
 }
 QVariantList OptionChoices::compressions() {
   return entries(allCompressions());

@@ -261,6 +261,34 @@ TestCase {
         tryVerify(() => !about.visible)
     }
 
+    // The menus' items are built when a menu first opens, yet the shortcuts of
+    // their actions work from the start.
+    function test_menuShortcutsWorkBeforeAnyMenuOpened() {
+        const window = openWindow()
+        const viewMenu = child(window, "viewMenu")
+        compare(viewMenu.count, 0)
+        window.requestActivate()
+        tryVerify(() => window.active)
+        keySequence("Ctrl+Alt+S")
+        tryVerify(() => !window.sidebarVisible)
+        keySequence("Ctrl+Alt+S")
+        tryVerify(() => window.sidebarVisible)
+        compare(viewMenu.count, 0)
+
+        // Opened, the menu shows its action with the shortcut, and only once.
+        for (let opening = 0; opening < 2; ++opening) {
+            viewMenu.open()
+            tryVerify(() => viewMenu.opened)
+            compare(viewMenu.count, 1)
+            const item = viewMenu.itemAt(0)
+            compare(item.text, "Hide Sidebar")
+            compare(child(item, "shortcutHint").text, "Ctrl+Alt+S")
+            verify(item.width > 0 && item.height > 0)
+            viewMenu.close()
+            tryVerify(() => !viewMenu.visible)
+        }
+    }
+
     function test_sidebarCanBeHiddenAndShown() {
         const window = openWindow()
         const loader = child(window, "sidebarLoader")

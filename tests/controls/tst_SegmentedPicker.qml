@@ -105,5 +105,31 @@ Item {
             compare(segment(picker, 0).text, "CPU & NE")
             compare(segment(picker, 0).Accessible.name, "CPU and Neural Engine")
         }
+
+        // The origins' emoji are drawn from images: as wide as the emoji's advance
+        // in the text, just before the rest, and the segment keeps its whole text.
+        function test_leadingEmojiFromAnImage() {
+            const picker = create({ model: OptionChoices.modelOrigins() })
+            const first = segment(picker, 0)
+            compare(first.text, "🤗 Hugging Face")
+            compare(first.Accessible.name, "🤗 Hugging Face")
+            const label = first.contentItem
+            compare(label.text, " Hugging Face")
+            const image = label.children[0]
+            compare(image.status, Image.Ready)
+            verify(image.visible)
+            compare(image.height, SymbolIcons.symbolImageHeight(label.fontInfo.pixelSize))
+            const advance = SymbolIcons.symbolImageAdvance(label.fontInfo.pixelSize)
+            compare(label.leftPadding, advance)
+            verify(advance > 0.8 * label.fontInfo.pixelSize && advance < 1.5 * label.fontInfo.pixelSize)
+            const textStart = label.leftPadding + (label.width - label.leftPadding - label.contentWidth) / 2
+            fuzzyCompare(image.x + advance, textStart, 0.01)
+            verify(image.y >= -image.height / 4 && image.y + image.height <= label.height + image.height / 4)
+            // Each origin has its own image; other pickers have none.
+            verify(segment(picker, 1).contentItem.children[0].source !== image.source)
+            const plain = segment(create({}), 0).contentItem
+            verify(!plain.children[0].visible)
+            compare(plain.leftPadding, 0)
+        }
     }
 }

@@ -226,6 +226,14 @@ private slots:
     QCOMPARE(sizes.first().toMap().value("rawValue").toString(), QStringLiteral("default"));
     QCOMPARE(sizes.last().toMap().value("value").toInt(), int(OutputSize::custom));
     QVERIFY(!sizes.first().toMap().contains("shortText"));
+
+    // An origin's emoji comes as an image; the text beside it keeps its space.
+    const QVariantMap origin = OptionChoices::modelOrigins().at(1).toMap();
+    QCOMPARE(origin.value("text").toString(), QStringLiteral("📂 Diffusers"));
+    QCOMPARE(origin.value("symbolImage").toString(), QStringLiteral("qrc:/symbols/diffusers.png"));
+    QCOMPARE(origin.value("textBesideSymbol").toString(), QStringLiteral(" Diffusers"));
+    QCOMPARE(leadingSymbol(ModelOrigin::checkpoint), QStringLiteral("💽"));
+    QVERIFY(!sizes.first().toMap().contains("symbolImage"));
   }
 };
 
