@@ -18,13 +18,14 @@
 
 namespace {
 
-// The colour emoji font's bitmaps are this many pixels to the em: rendered at
-// that size they are not scaled twice, once here and once in the window.
-constexpr int emojiBitmapEm = 109;
+// Twice the em of a large desktop font (24 px): the window scales the image down
+// at any usual size, and decodes a fifth of the pixels of the font's own bitmaps
+// (109 px to the em).
+constexpr int imageEm = 48;
 
 QFont emojiBitmapFont() {
   QFont font;
-  font.setPixelSize(emojiBitmapEm);
+  font.setPixelSize(imageEm);
   return font;
 }
 
@@ -33,7 +34,7 @@ double advancePerEm(const QString &symbol) {
   layout.beginLayout();
   const QTextLine line = layout.createLine();
   layout.endLayout();
-  return line.horizontalAdvance() / emojiBitmapEm;
+  return line.horizontalAdvance() / imageEm;
 }
 
 // The emoji's line centred in an image symbolImageHeightPerEm ems tall.
@@ -42,7 +43,7 @@ QImage render(const QString &symbol) {
   layout.beginLayout();
   const QTextLine line = layout.createLine();
   layout.endLayout();
-  const int height = int(std::ceil(emojiBitmapEm * SymbolIcons::symbolImageHeightPerEm));
+  const int height = int(std::ceil(imageEm * SymbolIcons::symbolImageHeightPerEm));
   if (line.height() > height) {
     return {};
   }

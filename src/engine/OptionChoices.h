@@ -5,8 +5,10 @@
 #include <QtQml/qqmlregistration.h>
 
 // Picker entries for the views. Each entry is a map with "value" (the case as
-// int), "rawValue", "text" (display text) and, for compute units, "shortText";
-// entries come in declaration order.
+// int), "rawValue", "text" (display text) and, for compute units, "shortText".
+// A model origin's also has "symbolImage" (its leading emoji as an image in the
+// resources) and "textBesideSymbol" (the text after the emoji). Entries come in
+// declaration order.
 class OptionChoices : public QObject {
   Q_OBJECT
   QML_ELEMENT
