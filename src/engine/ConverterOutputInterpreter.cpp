@@ -95,7 +95,7 @@ bool mayHoldRecordAfterBar(QStringView bar) {
 }
 
 // Where a record glued to the bar starts; -1 when none is.
-qsizetype recordStartAfterBar(const QString &bar) {
+qsizetype recordStartAfterBar(QStringView bar) {
   if (!mayHoldRecordAfterBar(bar)) {
     return -1;
   }
@@ -103,7 +103,54 @@ qsizetype recordStartAfterBar(const QString &bar) {
   return glued.hasMatch() ? glued.capturedStart() : -1;
 }
 
-bool startsIndented(const QString &record) {
+// Which markers' words follow the marker tag at `tag`, as bits in the order of
+// the markers. Each word is looked for only where its first letter stands, in
+// one pass over the line instead of one search per marker.
+unsigned markersWhoseWordsFollow(QStringView line, qsizetype tag) {
+  const auto &markers = stepMarkers();
+  unsigned found = 0;
+  for (qsizetype at = tag + markerRecordTag.size(); at < line.size(); ++at) {
+    const QChar character = line[at];
+    if (character < u'A' || character > u'Z') {
+      continue;
+    }
+    for (std::size_t index = 0; index < markers.size(); ++index) {
+      const QLatin1StringView words = markers[index].words;
+      if (character == QLatin1Char(words.front()) && line.sliced(at).startsWith(words)) {
+        found |= 1U << index;
+      }
+    }
+  }
+  return found;
+}
+
+// The number the percentage's digits make; none when there are no digits or
+// the number is beyond 64 bits. A bar's few ASCII digits are read by hand.
+std::optional<qint64> percentOf(QStringView digits) {
+  constexpr qsizetype surelyInRange = 18;
+  const auto isAsciiDigit = [](QChar character) { return character >= u'0' && character <= u'9'; };
+  if (!digits.isEmpty() && digits.size() <= surelyInRange &&
+      std::all_of(digits.begin(), digits.end(), isAsciiDigit)) {
+    qint64 value = 0;
+    for (const QChar digit : digits) {
+      value = value * 10 + (digit.unicode() - u'0');
+    }
+    return value;
+  }
+  bool reads = false;
+  const qint64 value = digits.toLongLong(&reads);
+  return reads ? std::optional(value) : std::nullopt;
+}
+
+// Sets the text in the string's own buffer when it is large enough.
+void replaceText(QString &target, QStringView text) {
+  if (target != text) {
+    target.resize(0);
+    target.append(text);
+  }
+}
+
+bool startsIndented(QStringView record) {
   return !record.isEmpty() && record.front().isSpace();
 }
 
@@ -132,22 +179,30 @@ void ConverterOutputInterpreter::feed(QStringView text) {
       startProgressRecord();
     }
   }
+  // Where the next line feed and carriage return are, each found by one library
+  // scan: most of the text is neither.
+  qsizetype nextLineFeed = -1;
+  qsizetype nextCarriageReturn = -1;
   while (position < text.size()) {
-    qsizetype lineBreak = position;
-    while (lineBreak < text.size() && text[lineBreak] != QLatin1Char('\n') &&
-           text[lineBreak] != QLatin1Char('\r')) {
-      ++lineBreak;
+    if (nextLineFeed < position && nextLineFeed != text.size()) {
+      nextLineFeed = text.indexOf(QLatin1Char('\n'), position);
+      nextLineFeed = nextLineFeed < 0 ? text.size() : nextLineFeed;
     }
+    if (nextCarriageReturn < position && nextCarriageReturn != text.size()) {
+      nextCarriageReturn = text.indexOf(QLatin1Char('\r'), position);
+      nextCarriageReturn = nextCarriageReturn < 0 ? text.size() : nextCarriageReturn;
+    }
+    const qsizetype lineBreak = std::min(nextLineFeed, nextCarriageReturn);
     appendToRecord(text.sliced(position, lineBreak - position));
     if (lineBreak == text.size()) {
-      return;
+      break;
     }
     if (text[lineBreak] == QLatin1Char('\n')) {
       endRecord();
       position = lineBreak + 1;
     } else if (lineBreak + 1 == text.size()) {
       m_heldCarriageReturn = true;
-      return;
+      break;
     } else if (text[lineBreak + 1] == QLatin1Char('\n')) {
       endRecord();
       position = lineBreak + 2;
@@ -156,6 +211,11 @@ void ConverterOutputInterpreter::feed(QStringView text) {
       position = lineBreak + 1;
     }
   }
+  carryRecord();
+}
+
+QStringView ConverterOutputInterpreter::record() const {
+  return m_carriedText.isEmpty() ? m_textInFeed : QStringView(m_carriedText);
 }
 
 void ConverterOutputInterpreter::appendToRecord(QStringView text) {
@@ -165,42 +225,69 @@ void ConverterOutputInterpreter::appendToRecord(QStringView text) {
   if (m_record == Record::none) {
     m_record = Record::ordinary;
   }
-  while (m_recordText.size() + text.size() > recordBound) {
-    const qsizetype taken = partLength(text, recordBound - m_recordText.size());
-    m_recordText += text.first(taken);
-    text = text.sliced(taken);
-    const QString part = std::exchange(m_recordText, QString());
-    emit recordEnded(part);
-    if (m_record == Record::progress) {
-      interpretProgressRecord(part, true);
-      m_appliedBar.reset();
-    } else {
-      interpret(part, m_record);
-    }
+  if (m_carriedText.isEmpty() && m_textInFeed.isEmpty()) {
+    m_textInFeed = text;
+  } else {
+    carryRecord();
+    m_carriedText += text;
   }
-  m_recordText += text;
+  while (record().size() > recordBound) {
+    interpretBoundedPart();
+  }
+}
+
+// The unfinished record outlives the text it was fed in.
+void ConverterOutputInterpreter::carryRecord() {
+  m_carriedText += m_textInFeed;
+  m_textInFeed = QStringView();
+}
+
+void ConverterOutputInterpreter::clearRecord() {
+  // Keeps its buffer for the next record that must be carried.
+  m_carriedText.resize(0);
+  m_textInFeed = QStringView();
+}
+
+// Cuts the record's first part at the bound, where the same characters are
+// cut however they were read.
+void ConverterOutputInterpreter::interpretBoundedPart() {
+  const QStringView whole = record();
+  const qsizetype taken = partLength(whole, recordBound);
+  const QStringView part = whole.first(taken);
+  emit recordEnded(part);
+  if (m_record == Record::progress) {
+    interpretProgressRecord(part, true);
+    m_appliedBar.reset();
+  } else {
+    interpret(part, m_record);
+  }
+  if (m_carriedText.isEmpty()) {
+    m_textInFeed = m_textInFeed.sliced(taken);
+  } else {
+    m_carriedText.remove(0, taken);
+  }
 }
 
 void ConverterOutputInterpreter::endRecord(bool redrawn) {
+  const QStringView text = record();
   if (redrawn) {
-    emit barRedrawn(m_recordText);
+    emit barRedrawn(text);
   } else {
-    emit recordEnded(m_recordText);
+    emit recordEnded(text);
   }
   if (m_record == Record::progress) {
-    interpretProgressRecord(m_recordText, true);
+    interpretProgressRecord(text, true);
   } else {
     // A line feed alone is an empty ordinary record.
-    interpret(m_recordText, Record::ordinary);
+    interpret(text, Record::ordinary);
   }
-  // Keeps its buffer for the next record.
-  m_recordText.resize(0);
+  clearRecord();
   m_record = Record::none;
   m_appliedBar.reset();
 }
 
 void ConverterOutputInterpreter::startProgressRecord() {
-  if (m_record == Record::progress && !mayHoldRecordAfterBar(m_recordText)) {
+  if (m_record == Record::progress && !mayHoldRecordAfterBar(record())) {
     supersedeBar();
   } else if (m_record != Record::none) {
     endRecord(m_record == Record::progress);
@@ -213,30 +300,33 @@ void ConverterOutputInterpreter::startProgressRecord() {
 // flood's cost. Its progress still counts, and it is still announced, so the
 // progress is the same however the reads fall.
 void ConverterOutputInterpreter::supersedeBar() {
-  applyProgressOf(QStringView(m_recordText).trimmed());
-  emit barRedrawn(m_recordText);
-  m_recordText.resize(0);
+  applyProgressOf(record().trimmed());
+  emit barRedrawn(record());
+  clearRecord();
   m_appliedBar.reset();
 }
 
 void ConverterOutputInterpreter::applyHeldProgress() {
   if (holdsProgress()) {
-    emit barRedrawn(m_recordText);
-    interpretProgressRecord(m_recordText, false);
+    emit barRedrawn(record());
+    interpretProgressRecord(record(), false);
   }
 }
 
 // A redraw applied while open is not applied twice; a record glued to its
 // bar is interpreted once it has ended.
-void ConverterOutputInterpreter::interpretProgressRecord(const QString &record, bool ended) {
+void ConverterOutputInterpreter::interpretProgressRecord(QStringView record, bool ended) {
   const qsizetype gluedStart = recordStartAfterBar(record);
-  const QString bar = gluedStart >= 0 ? record.left(gluedStart) : record;
-  if (m_appliedBar != bar) {
+  const QStringView bar = gluedStart >= 0 ? record.first(gluedStart) : record;
+  if (!m_appliedBar || *m_appliedBar != bar) {
     interpret(bar, Record::progress);
-    m_appliedBar = bar;
+    // An ended record forgets its bar at once.
+    if (!ended) {
+      m_appliedBar = bar.toString();
+    }
   }
   if (ended && gluedStart >= 0) {
-    interpret(record.mid(gluedStart), Record::ordinary);
+    interpret(record.sliced(gluedStart), Record::ordinary);
   }
 }
 
@@ -249,8 +339,8 @@ void ConverterOutputInterpreter::flush() {
 
 // --- Interpreting one record -----------------------------------------------
 
-void ConverterOutputInterpreter::interpret(const QString &record, Record kind) {
-  const QString line = record.trimmed();
+void ConverterOutputInterpreter::interpret(QStringView record, Record kind) {
+  const QStringView line = record.trimmed();
   if (kind == Record::progress) {
     interpretProgress(line);
   } else {
@@ -259,62 +349,63 @@ void ConverterOutputInterpreter::interpret(const QString &record, Record kind) {
   }
 }
 
-void ConverterOutputInterpreter::interpretProgress(const QString &line) {
+void ConverterOutputInterpreter::interpretProgress(QStringView line) {
   applyProgressOf(line);
   m_logger.append(line, LogLevel::progress);
 }
 
 void ConverterOutputInterpreter::applyProgressOf(QStringView line) {
   const std::optional<ProgressReading> reading = readProgressLine(line);
-  bool percentReads = false;
-  const qint64 percent = reading ? reading->digits.toLongLong(&percentReads) : 0;
-  if (!percentReads) {
+  const std::optional<qint64> percent = reading ? percentOf(reading->digits) : std::nullopt;
+  if (!percent) {
     return;
   }
   const bool shown =
       std::any_of(shownProgressLabels.begin(), shownProgressLabels.end(),
                   [&line](QLatin1StringView label) { return line.startsWith(label); });
   if (shown) {
-    setCurrentProgress(StepProgress{line.left(line.indexOf(QLatin1Char(':'))).toString(),
-                                    reading->tail.toString(), float(double(percent) / 100.0)});
+    setCurrentProgress(line.left(line.indexOf(QLatin1Char(':'))), reading->tail,
+                       float(double(*percent) / 100.0));
   } else {
-    setCurrentProgress(std::nullopt);
+    clearCurrentProgress();
   }
 }
 
-void ConverterOutputInterpreter::interpretOrdinary(const QString &record, const QString &line) {
-  if (line.contains(markerRecordTag)) {
-    for (const StepMarker &marker : stepMarkers()) {
-      if (!line.contains(marker.words)) {
-        continue;
+void ConverterOutputInterpreter::interpretOrdinary(QStringView record, QStringView line) {
+  const qsizetype tag = line.indexOf(markerRecordTag);
+  const unsigned candidates = tag >= 0 ? markersWhoseWordsFollow(line, tag) : 0;
+  const auto &markers = stepMarkers();
+  for (std::size_t index = 0; index < markers.size(); ++index) {
+    if ((candidates & (1U << index)) == 0) {
+      continue;
+    }
+    const StepMarker &marker = markers[index];
+    const QRegularExpressionMatch match = marker.pattern.match(line);
+    if (match.hasMatch()) {
+      clearCurrentProgress();
+      const auto module = moduleSteps().constFind(match.captured(1));
+      if (marker.step) {
+        setCurrentStep(*marker.step);
+      } else if (module != moduleSteps().cend()) {
+        setCurrentStep(*module);
+      } else {
+        noteUnnamedWork();
       }
-      const QRegularExpressionMatch match = marker.pattern.match(line);
-      if (match.hasMatch()) {
-        setCurrentProgress(std::nullopt);
-        const auto module = moduleSteps().constFind(match.captured(1));
-        if (marker.step) {
-          setCurrentStep(*marker.step);
-        } else if (module != moduleSteps().cend()) {
-          setCurrentStep(*module);
-        } else {
-          noteUnnamedWork();
-        }
-        m_logger.log(line);
-        return;
-      }
+      m_logger.log(line);
+      return;
     }
   }
   if (isArgumentErrorRecord(record, line)) {
     m_writeDiagnostic(line);
     return;
   }
-  setCurrentProgress(std::nullopt);
+  clearCurrentProgress();
   m_logger.log(line);
 }
 
 // The parser's complaints go to standard output, not the log. Its usage text
 // spans several lines, the later ones indented.
-bool ConverterOutputInterpreter::isArgumentErrorRecord(const QString &record, const QString &line) {
+bool ConverterOutputInterpreter::isArgumentErrorRecord(QStringView record, QStringView line) {
   if (line.startsWith(usagePrefix)) {
     m_inUsage = true;
     return true;
@@ -326,17 +417,17 @@ bool ConverterOutputInterpreter::isArgumentErrorRecord(const QString &record, co
   return line.startsWith(unrecognizedArgumentsPrefix);
 }
 
-void ConverterOutputInterpreter::noteErrorCandidate(const QString &record, const QString &line) {
+void ConverterOutputInterpreter::noteErrorCandidate(QStringView record, QStringView line) {
   if (line.startsWith(QLatin1StringView("ERROR:"))) {
-    const QString message = Logger::classify(line).text;
-    m_lastError = message.trimmed().isEmpty() ? line : message.trimmed();
+    const QString message = Logger::classify(line.toString()).text;
+    m_lastError = message.trimmed().isEmpty() ? line.toString() : message.trimmed();
   } else if (line.startsWith(argumentErrorPrefix)) {
-    m_lastError = line;
+    m_lastError = line.toString();
   } else if (line.startsWith(tracebackStart)) {
     m_inTraceback = true;
   } else if (m_inTraceback && !line.isEmpty() && !startsIndented(record)) {
     // The exception line ends a traceback.
-    m_lastError = line;
+    m_lastError = line.toString();
     m_inTraceback = false;
   }
 }
@@ -363,9 +454,26 @@ void ConverterOutputInterpreter::noteUnnamedWork() {
   }
 }
 
-void ConverterOutputInterpreter::setCurrentProgress(std::optional<StepProgress> progress) {
-  if (m_currentProgress != progress) {
-    m_currentProgress = std::move(progress);
+// Reuses the texts of the progress it replaces, or of the last one cleared.
+void ConverterOutputInterpreter::setCurrentProgress(QStringView step, QStringView etaString,
+                                                    float percentage) {
+  if (m_currentProgress && m_currentProgress->step == step &&
+      m_currentProgress->etaString == etaString && m_currentProgress->percentage == percentage) {
+    return;
+  }
+  if (!m_currentProgress) {
+    m_currentProgress = std::move(m_spareProgress);
+  }
+  replaceText(m_currentProgress->step, step);
+  replaceText(m_currentProgress->etaString, etaString);
+  m_currentProgress->percentage = percentage;
+  emit currentProgressChanged();
+}
+
+void ConverterOutputInterpreter::clearCurrentProgress() {
+  if (m_currentProgress) {
+    m_spareProgress = *std::move(m_currentProgress);
+    m_currentProgress.reset();
     emit currentProgressChanged();
   }
 }

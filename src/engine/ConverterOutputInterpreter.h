@@ -24,7 +24,7 @@ class ConverterOutputInterpreter : public QObject {
 public:
   using Step = Converter::Step;
   using StepProgress = Converter::StepProgress;
-  using DiagnosticWriter = std::function<void(const QString &line)>;
+  using DiagnosticWriter = std::function<void(QStringView line)>;
 
   // A record longer than this many characters is interpreted in parts of this
   // size, so a tool that never ends its line cannot exhaust memory.
@@ -61,34 +61,44 @@ signals:
   void unnamedWorkStarted();
   void currentProgressChanged();
   // Every record as the tool printed it, once it has ended; a bar ends with its
-  // line feed (or the end of the output), not with its next redraw.
-  void recordEnded(const QString &record);
-  // The state of a bar still being redrawn, until a later redraw or its end.
-  void barRedrawn(const QString &bar);
+  // line feed (or the end of the output), not with its next redraw. The text is
+  // a view of the output being read, valid during the call only: connect directly.
+  void recordEnded(QStringView record);
+  // The state of a bar still being redrawn, until a later redraw or its end;
+  // a view too.
+  void barRedrawn(QStringView bar);
 
 private:
   enum class Record { none, ordinary, progress };
 
+  QStringView record() const;
   void appendToRecord(QStringView text);
+  void carryRecord();
+  void clearRecord();
+  void interpretBoundedPart();
   void endRecord(bool redrawn = false);
   void startProgressRecord();
   void supersedeBar();
-  void interpret(const QString &record, Record kind);
-  void interpretProgressRecord(const QString &record, bool ended);
-  void interpretProgress(const QString &line);
+  void interpret(QStringView record, Record kind);
+  void interpretProgressRecord(QStringView record, bool ended);
+  void interpretProgress(QStringView line);
   void applyProgressOf(QStringView line);
-  void interpretOrdinary(const QString &record, const QString &line);
-  bool isArgumentErrorRecord(const QString &record, const QString &line);
-  void noteErrorCandidate(const QString &record, const QString &line);
+  void interpretOrdinary(QStringView record, QStringView line);
+  bool isArgumentErrorRecord(QStringView record, QStringView line);
+  void noteErrorCandidate(QStringView record, QStringView line);
   void setCurrentStep(Step step);
   void noteUnnamedWork();
-  void setCurrentProgress(std::optional<StepProgress> progress);
+  void setCurrentProgress(QStringView step, QStringView etaString, float percentage);
+  void clearCurrentProgress();
 
   Logger &m_logger;
   DiagnosticWriter m_writeDiagnostic;
 
-  // The record being received and what kind it is.
-  QString m_recordText;
+  // The record being received and what kind it is. Its text is a view of the
+  // text being fed while it lies wholly inside it, and is copied only to be
+  // carried over to the next feed (or to be cut at the record bound).
+  QString m_carriedText;
+  QStringView m_textInFeed;
   Record m_record = Record::none;
   // The bar of the open redraw as last applied; it is applied again only if it grows.
   std::optional<QString> m_appliedBar;
@@ -102,5 +112,8 @@ private:
   Step m_currentStep = Step::initialize;
   bool m_unnamedWorkStarted = false;
   std::optional<StepProgress> m_currentProgress;
+  // The texts of a progress just cleared, kept for the next one: a flood
+  // alternates records, which clear the progress, and bars, which set it.
+  StepProgress m_spareProgress;
   QString m_lastError;
 };

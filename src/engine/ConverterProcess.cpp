@@ -31,7 +31,7 @@ constexpr int heldTextDelayMs = 1000;
 // About one frame of a 60 Hz display.
 constexpr int progressAnnouncementIntervalMs = 16;
 
-void writeStandardOutputLine(const QString &line) {
+void writeStandardOutputLine(QStringView line) {
   StandardOutputWriter::shared().writeLine(line);
 }
 
@@ -195,6 +195,8 @@ void ConverterProcess::signalProcessGroup(int signalNumber) {
 }
 
 void ConverterProcess::readAvailableOutput() {
+  const StandardOutputWriter::Batch copyOfTheRead(StandardOutputWriter::shared());
+  // The read takes over the process's buffer: no copy.
   m_interpreter.feed(m_decoder.decodePiece(m_process->readAllStandardOutput()));
   if (m_interpreter.holdsProgress()) {
     m_heldProgressTimer.start();
@@ -207,9 +209,13 @@ void ConverterProcess::readAvailableOutput() {
 void ConverterProcess::handleProcessFinished() {
   // The end is announced only once everything the tool wrote has been read and
   // interpreted, so the owner judges the run on its final step.
-  readAvailableOutput();
-  m_interpreter.feed(m_decoder.finish());
-  m_interpreter.flush();
+  {
+    // Copied before anyone hears of the end.
+    const StandardOutputWriter::Batch copyOfTheRest(StandardOutputWriter::shared());
+    readAvailableOutput();
+    m_interpreter.feed(m_decoder.finish());
+    m_interpreter.flush();
+  }
   m_heldProgressTimer.stop();
   m_heldTextTimer.stop();
   m_clock.stop();

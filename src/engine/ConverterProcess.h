@@ -115,9 +115,9 @@ signals:
   void currentProgressChanged();
   void clockTicked();
   // Every record as the tool printed it, and the state of a bar being redrawn
-  // (see ConverterOutputInterpreter).
-  void recordEnded(const QString &record);
-  void barRedrawn(const QString &bar);
+  // (see ConverterOutputInterpreter): views valid during the call only.
+  void recordEnded(QStringView record);
+  void barRedrawn(QStringView bar);
   // Once, after the tool ended and every byte of its output was interpreted.
   void finished();
 

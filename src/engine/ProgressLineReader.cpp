@@ -1,20 +1,22 @@
 #include "engine/ProgressLineReader.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
 // The scan below knows neither the rare line breaks, at which "." stops, nor
 // digits beyond the basic plane; a line holding either is left to the pattern.
 bool needsThePattern(QStringView line) {
-  for (const QChar character : line) {
+  return std::any_of(line.begin(), line.end(), [](QChar character) {
     const char16_t code = character.unicode();
-    if (code == 0x0b || code == 0x0c || code == 0x85 || code == 0x2028 || code == 0x2029 ||
-        code == u'\n' || code == u'\r' || character.isSurrogate()) {
-      return true;
+    // Almost every character of a bar is printable ASCII, ruled out first.
+    if (code > u'\r' && code < 0x85) {
+      return false;
     }
-  }
-  return false;
+    return (code >= u'\n' && code <= u'\r') || code == 0x85 || code == 0x2028 || code == 0x2029 ||
+           character.isSurrogate();
+  });
 }
 
 std::optional<ProgressReading> readWithPattern(QStringView line) {

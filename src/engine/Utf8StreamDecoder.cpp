@@ -1,5 +1,7 @@
 #include "engine/Utf8StreamDecoder.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 bool isContinuationByte(char byte) {
@@ -23,7 +25,7 @@ qsizetype announcedLength(char byte) {
 }
 
 // How many bytes at the end of `data` begin a character that is still incomplete.
-qsizetype unfinishedTailLength(const QByteArray &data) {
+qsizetype unfinishedTailLength(QByteArrayView data) {
   qsizetype leadIndex = data.size() - 1;
   while (leadIndex >= 0 && data.size() - leadIndex <= 3 && isContinuationByte(data[leadIndex])) {
     --leadIndex;
@@ -40,11 +42,22 @@ qsizetype unfinishedTailLength(const QByteArray &data) {
 // Qt 6.4's stateful UTF-8 decoder drops the byte that follows an interrupted
 // character, so the unfinished tail is carried here and every complete part is
 // decoded on its own.
-QString Utf8StreamDecoder::decodePiece(const QByteArray &bytes) {
-  const QByteArray data = m_unfinishedCharacter.isEmpty() ? bytes : m_unfinishedCharacter + bytes;
+QStringView Utf8StreamDecoder::decodePiece(QByteArrayView bytes) {
+  QByteArrayView data = bytes;
+  if (!m_unfinishedCharacter.isEmpty()) {
+    m_joined.resize(0);
+    m_joined.append(m_unfinishedCharacter).append(bytes);
+    data = m_joined;
+  }
   const qsizetype complete = data.size() - unfinishedTailLength(data);
-  m_unfinishedCharacter = data.mid(complete);
-  return QString::fromUtf8(data.constData(), complete);
+  m_unfinishedCharacter = data.sliced(complete).toByteArray();
+  // A byte never becomes more than one UTF-16 unit; a buffer that only shrinks
+  // in size keeps its memory, so no read faults in fresh pages.
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  m_text.resize(decoder.requiredSpace(complete));
+  const QChar *end = decoder.appendToBuffer(m_text.data(), data.first(complete));
+  m_text.resize(end - m_text.constData());
+  return m_text;
 }
 
 QString Utf8StreamDecoder::finish() {

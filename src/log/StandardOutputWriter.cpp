@@ -67,6 +67,12 @@ void StandardOutputWriter::guardStandardStreams() {
 }
 
 void StandardOutputWriter::writeLine(QStringView line) {
+  if (isBatching()) {
+    appendUtf8Growing(m_batch, line);
+    appendGrowing(m_batch, "\n");
+    m_batchLineEnds.push_back(m_batch.size());
+    return;
+  }
   // Most lines are short: encoded on the stack, no allocation.
   QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
   QVarLengthArray<char, 512> bytes(encoder.requiredSpace(line.size()) + 1);
@@ -75,29 +81,81 @@ void StandardOutputWriter::writeLine(QStringView line) {
   enqueue(QByteArrayView(bytes.data(), end - bytes.data()));
 }
 
+StandardOutputWriter::Batch::Batch(StandardOutputWriter &writer) : m_writer(writer) {
+  if (m_writer.m_batchDepth++ == 0) {
+    m_writer.m_batchingThread = std::this_thread::get_id();
+  }
+}
+
+StandardOutputWriter::Batch::~Batch() {
+  if (--m_writer.m_batchDepth == 0) {
+    m_writer.m_batchingThread = std::thread::id();
+    m_writer.enqueueBatch();
+  }
+}
+
+bool StandardOutputWriter::isBatching() const {
+  return m_batchingThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
 void StandardOutputWriter::enqueue(QByteArrayView bytes) {
   bool wake = false;
   {
     const std::lock_guard lock(m_mutex);
-    if (m_stopped) {
-      return;
-    }
-    const qsizetype queued = m_pending.size() + m_inFlight;
-    // A line longer than the whole bound still goes when nothing waits before it.
-    if (queued > 0 && queued + bytes.size() > m_capacity) {
-      ++m_droppedSinceNotice;
-      ++m_droppedTotal;
-      return;
-    }
-    // The thread sleeps until a first line comes, then until its batch is due.
     const bool wasEmpty = m_pending.isEmpty();
-    takeDroppedNotice();
-    appendGrowing(m_pending, bytes);
-    wake = wasEmpty || batchIsDue();
+    wake = enqueueLocked(bytes) && (wasEmpty || batchIsDue());
   }
   if (wake) {
     m_wake.notify_one();
   }
+}
+
+// Each line of the batch is queued or dropped as if it had been written alone.
+void StandardOutputWriter::enqueueBatch() {
+  if (m_batchLineEnds.empty()) {
+    return;
+  }
+  bool wake = false;
+  {
+    const std::lock_guard lock(m_mutex);
+    const bool wasEmpty = m_pending.isEmpty();
+    const qsizetype queued = m_pending.size() + m_inFlight;
+    bool queuedAny = false;
+    if (!m_stopped && queued + m_batch.size() <= m_capacity) {
+      queuedAny = enqueueLocked(m_batch);
+    } else {
+      qsizetype start = 0;
+      for (const qsizetype end : m_batchLineEnds) {
+        queuedAny = enqueueLocked(QByteArrayView(m_batch).sliced(start, end - start)) || queuedAny;
+        start = end;
+      }
+    }
+    wake = queuedAny && (wasEmpty || batchIsDue());
+  }
+  // Both keep their memory for the next batch.
+  m_batch.resize(0);
+  m_batchLineEnds.clear();
+  if (wake) {
+    m_wake.notify_one();
+  }
+}
+
+// Called with the mutex held; false when the bytes were dropped.
+bool StandardOutputWriter::enqueueLocked(QByteArrayView bytes) {
+  if (m_stopped) {
+    return false;
+  }
+  const qsizetype queued = m_pending.size() + m_inFlight;
+  // A line longer than the whole bound still goes when nothing waits before it.
+  if (queued > 0 && queued + bytes.size() > m_capacity) {
+    ++m_droppedSinceNotice;
+    ++m_droppedTotal;
+    return false;
+  }
+  // The thread sleeps until a first line comes, then until its batch is due.
+  takeDroppedNotice();
+  appendGrowing(m_pending, bytes);
+  return true;
 }
 
 bool StandardOutputWriter::waitUntilWritten(std::chrono::milliseconds timeout) {

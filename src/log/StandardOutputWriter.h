@@ -4,10 +4,12 @@
 #include <QByteArrayView>
 #include <QStringView>
 #include <QtGlobal>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // Copies diagnostic lines to a descriptor (standard output) from a thread of its
 // own, so a reader that is slow, stuck or gone never holds up the caller: lines
@@ -39,6 +41,21 @@ public:
 
   // Queues the line and a line feed; never waits for the reader.
   void writeLine(QStringView line);
+
+  // While a batch is open, the lines its thread writes are gathered without
+  // taking the lock and queued together when it closes: a flood writes
+  // hundreds of lines per read of the converter's output. Lines of other
+  // threads go out as usual. Batches may nest; the outermost one queues.
+  class Batch {
+  public:
+    explicit Batch(StandardOutputWriter &writer);
+    ~Batch();
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+
+  private:
+    StandardOutputWriter &m_writer;
+  };
   // Writes what is queued without waiting for the batch to fill. True once
   // everything queued has been written or given up; false on timeout.
   bool waitUntilWritten(std::chrono::milliseconds timeout);
@@ -50,6 +67,9 @@ public:
 
 private:
   void enqueue(QByteArrayView bytes);
+  bool enqueueLocked(QByteArrayView bytes);
+  void enqueueBatch();
+  bool isBatching() const;
   void run();
   bool batchIsDue() const;
   bool writeAll(const QByteArray &bytes) const;
@@ -68,5 +88,10 @@ private:
   bool m_closing = false;
   // Callers waiting for the queue to drain: no batching while there are any.
   int m_drainWaiters = 0;
+  // The batching thread's lines, and where each ends; only that thread touches them.
+  std::atomic<std::thread::id> m_batchingThread;
+  int m_batchDepth = 0;
+  QByteArray m_batch;
+  std::vector<qsizetype> m_batchLineEnds;
   std::thread m_thread;
 };

@@ -97,23 +97,25 @@ bool RunLogFile::open(const QString &folder, const Header &header) {
   return false;
 }
 
-void RunLogFile::appendRecord(const QString &record) {
+void RunLogFile::appendRecord(QStringView record) {
   if (!isOpen()) {
     return;
   }
   // A bar that ends is its last redraw, which the record carries.
-  m_bar.reset();
+  m_barOpen = false;
   m_barWritten = false;
-  appendGrowing(m_pending, record.toUtf8());
+  appendUtf8Growing(m_pending, record);
   appendGrowing(m_pending, "\n");
   scheduleWrite();
 }
 
-void RunLogFile::showBar(const QString &bar) {
+void RunLogFile::showBar(QStringView bar) {
   if (!isOpen()) {
     return;
   }
-  m_bar = bar;
+  m_bar.resize(0);
+  m_bar.append(bar);
+  m_barOpen = true;
   m_barWritten = false;
   scheduleWrite();
 }
@@ -122,8 +124,8 @@ void RunLogFile::close(const QString &closingLine) {
   if (!isOpen()) {
     return;
   }
-  if (m_bar) {
-    appendRecord(*m_bar);
+  if (m_barOpen) {
+    appendRecord(m_bar);
   }
   m_pending += '\n' + closingLine.toUtf8() + '\n';
   m_barWritten = false;
@@ -146,8 +148,8 @@ void RunLogFile::writeOut() {
   m_settledSize += m_pending.size();
   // Keeps its buffer: a flood fills it again within milliseconds.
   m_pending.resize(0);
-  if (written && m_bar) {
-    const QByteArray bar = m_bar->toUtf8() + '\n';
+  if (written && m_barOpen) {
+    const QByteArray bar = m_bar.toUtf8() + '\n';
     written = m_file.write(bar) == bar.size();
   }
   // A shorter redraw than the one in the file must not leave its tail behind.

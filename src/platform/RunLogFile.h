@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <optional>
 
 // The log file of one run: a header naming the run and its exact command line,
 // every record as the converter printed it, and a closing line. It is written
@@ -41,9 +40,9 @@ public:
   QString path() const { return m_file.fileName(); }
   QString errorString() const { return m_error; }
 
-  void appendRecord(const QString &record);
+  void appendRecord(QStringView record);
   // The bar being redrawn; it is kept in its latest state only.
-  void showBar(const QString &bar);
+  void showBar(QStringView bar);
   // Writes the closing line and closes the file; later writes are ignored.
   void close(const QString &closingLine);
 
@@ -64,8 +63,10 @@ private:
   qint64 m_settledSize = 0;
   // Where the file's content ends: a shorter write than this cuts the rest.
   qint64 m_fileEnd = 0;
-  // An open bar follows the settled part in the file, replaced by each redraw.
-  std::optional<QString> m_bar;
+  // An open bar follows the settled part in the file, replaced by each redraw;
+  // its text keeps its buffer from one bar to the next.
+  QString m_bar;
+  bool m_barOpen = false;
   bool m_barWritten = true;
   QTimer m_writeTimer;
 };

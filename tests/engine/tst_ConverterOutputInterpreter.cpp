@@ -34,13 +34,13 @@ Outcome interpret(const QList<QByteArray> &reads) {
   logger.setEchoToStandardOutput(false);
   Outcome outcome;
   ConverterOutputInterpreter interpreter(
-      logger, [&outcome](const QString &line) { outcome.diagnostics << line; });
+      logger, [&outcome](QStringView line) { outcome.diagnostics << line.toString(); });
   QObject::connect(&interpreter, &ConverterOutputInterpreter::currentStepChanged,
                    [&] { outcome.steps << Converter::description(interpreter.currentStep()); });
   QObject::connect(&interpreter, &ConverterOutputInterpreter::currentProgressChanged,
                    [&] { outcome.progress << describe(interpreter.currentProgress()); });
   QObject::connect(&interpreter, &ConverterOutputInterpreter::recordEnded,
-                   [&](const QString &record) { outcome.records << record; });
+                   [&](QStringView record) { outcome.records << record.toString(); });
   Utf8StreamDecoder decoder;
   for (const QByteArray &read : reads) {
     interpreter.feed(decoder.decodePiece(read));
@@ -392,7 +392,7 @@ private slots:
   void aRecordEndsAtTheBoundWhateverTheReads() {
     Logger logger(nullptr);
     logger.setEchoToStandardOutput(false);
-    ConverterOutputInterpreter interpreter(logger, [](const QString &) {});
+    ConverterOutputInterpreter interpreter(logger, [](QStringView) {});
     const QString line(ConverterOutputInterpreter::recordBound + 10, 'y');
     for (qsizetype start = 0; start < line.size(); start += 4096) {
       interpreter.feed(QStringView(line).mid(start, 4096));
@@ -407,7 +407,7 @@ private slots:
   void aHeldBarIsShownOnceWithoutWaitingForItsEnd() {
     Logger logger(nullptr);
     logger.setEchoToStandardOutput(false);
-    ConverterOutputInterpreter interpreter(logger, [](const QString &) {});
+    ConverterOutputInterpreter interpreter(logger, [](QStringView) {});
     interpreter.feed(u"INFO:x:Converting unet\n\rRunning MIL a: 10%|#| 1/10");
     QVERIFY(interpreter.holdsProgress());
     QVERIFY(!interpreter.currentProgress());
@@ -426,7 +426,7 @@ private slots:
   void aLineWithoutItsLineFeedIsShownWhenTheOutputPauses() {
     Logger logger(nullptr);
     logger.setEchoToStandardOutput(false);
-    ConverterOutputInterpreter interpreter(logger, [](const QString &) {});
+    ConverterOutputInterpreter interpreter(logger, [](QStringView) {});
     interpreter.feed(u"Overwrite existing files? [y/N] ");
     QVERIFY(interpreter.holdsText());
     QVERIFY(logger.isEmpty());

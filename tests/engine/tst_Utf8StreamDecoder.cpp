@@ -36,7 +36,7 @@ private slots:
     Utf8StreamDecoder decoder;
     QStringList decoded;
     for (const QByteArray &piece : pieces) {
-      decoded << decoder.decodePiece(piece);
+      decoded << decoder.decodePiece(piece).toString();
     }
     QCOMPARE(decoded, expectedDecoded);
     QCOMPARE(decoder.finish(), expectedAtEnd);

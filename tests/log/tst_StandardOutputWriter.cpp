@@ -6,6 +6,7 @@
 #include <QTest>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <unistd.h>
 
@@ -85,12 +86,22 @@ private slots:
     StandardOutputWriter writer(pipe.writer());
 
     writer.writeLine(u"Arguments [\"-o\", \"/tmp/Out\"]");
-    writer.writeLine(u"");
-    writer.writeLine(QString::fromUtf8("\u2588\u258F 42%|\rnext"));
+    {
+      const StandardOutputWriter::Batch batch(writer);
+      writer.writeLine(u"");
+      {
+        const StandardOutputWriter::Batch nested(writer);
+        writer.writeLine(QString::fromUtf8("\u2588\u258F 42%|\rnext"));
+      }
+      writer.writeLine(u"caf\u00e9");
+      // Nothing of a batch is queued before it closes.
+      QVERIFY(writer.waitUntilWritten(5s));
+      QCOMPARE(pipe.drain(writer), QByteArray("Arguments [\"-o\", \"/tmp/Out\"]\n"));
+    }
+    writer.writeLine(u"after");
 
-    QCOMPARE(pipe.drain(writer), QString::fromUtf8("Arguments [\"-o\", \"/tmp/Out\"]\n\n"
-                                                   "\u2588\u258F 42%|\rnext\n")
-                                     .toUtf8());
+    QCOMPARE(pipe.drain(writer),
+             QString::fromUtf8("\n\u2588\u258F 42%|\rnext\ncaf\u00e9\nafter\n").toUtf8());
     QVERIFY(!writer.hasStopped());
     QCOMPARE(writer.droppedLineCount(), 0);
   }
@@ -114,15 +125,29 @@ private slots:
 
   // A reader that does not read: the caller goes on, lines beyond the bound are
   // dropped, and once the reader catches up a notice counts exactly what it missed.
+  // Lines written in batches are kept or dropped one by one all the same.
+  void readerThatNeverReadsCostsOnlyDroppedLines_data() {
+    QTest::addColumn<int>("batchLines");
+    QTest::newRow("line by line") << 1;
+    QTest::newRow("in batches within the bound") << 100;
+    QTest::newRow("in batches beyond the bound") << 2000;
+  }
   void readerThatNeverReadsCostsOnlyDroppedLines() {
+    QFETCH(int, batchLines);
     Pipe pipe;
     QVERIFY(pipe.isOpen());
     ::fcntl(pipe.writer(), F_SETPIPE_SZ, 4096);
     StandardOutputWriter writer(pipe.writer(), 8192);
     constexpr int lineCount = 20000;
 
-    for (int i = 0; i < lineCount; ++i) {
-      writer.writeLine(QStringLiteral("line %1 of the flood").arg(i));
+    for (int first = 0; first < lineCount; first += batchLines) {
+      std::optional<StandardOutputWriter::Batch> batch;
+      if (batchLines > 1) {
+        batch.emplace(writer);
+      }
+      for (int i = first; i < std::min(first + batchLines, lineCount); ++i) {
+        writer.writeLine(QStringLiteral("line %1 of the flood").arg(i));
+      }
     }
     QVERIFY(!writer.waitUntilWritten(50ms));
     const qint64 dropped = writer.droppedLineCount();
