@@ -36,6 +36,7 @@ constexpr double growthTarget = 1.3;
 struct BenchOptions {
   QString producer;
   int repetitions = defaultRepetitions;
+  QList<int> lineCounts = ::lineCounts;
 };
 
 // One run of one reader. The stream time starts at the first byte, leaving out
@@ -85,8 +86,12 @@ BenchOptions parseOptions(const QStringList &arguments) {
       options.producer = QFileInfo(arguments[++index]).absoluteFilePath();
     } else if (argument == QLatin1String("--repetitions") && hasValue) {
       options.repetitions = std::max(1, arguments[++index].toInt());
+    } else if (argument == QLatin1String("--lines") && hasValue) {
+      // One size only, for a profiler's run.
+      options.lineCounts = {std::max(1, arguments[++index].toInt())};
     } else {
-      fail(QStringLiteral("usage: bench_output_ingest [--producer <path>] [--repetitions <n>]"));
+      fail(QStringLiteral("usage: bench_output_ingest [--producer <path>] [--repetitions <n>] "
+                          "[--lines <n>]"));
     }
   }
   if (options.producer.isEmpty()) {
@@ -268,6 +273,10 @@ void printReport(FILE *out, const QList<Summary> &summaries, int repetitions) {
   const double worstRatio = std::max(small.wallRatio, large.wallRatio);
   std::fprintf(out, "\napp/floor, whole run, worst size: %.2f (target at most %.1f): %s\n",
                worstRatio, ratioTarget, verdict(worstRatio <= ratioTarget));
+  if (summaries.size() < 2) {
+    std::fflush(out);
+    return;
+  }
   std::fprintf(out, "app cost per line, %d vs %d lines:\n", large.lines, small.lines);
   std::fprintf(out, "  whole run:       %.2f (target at most %.1f): %s\n",
                growth(&SideSummary::wallNs), growthTarget,
@@ -307,7 +316,7 @@ int main(int argc, char *argv[]) {
 
   QTemporaryDir output;
   QList<Summary> summaries;
-  for (int lines : lineCounts) {
+  for (int lines : options.lineCounts) {
     summaries << measure(lines, options.repetitions, output.path(), tools);
   }
   printReport(report, summaries, options.repetitions);
