@@ -9,6 +9,10 @@ processor time (user and system, up to its exit) comes from the same report:
 on a loaded machine it moves less than the time to the first frame. Medians are
 printed.
 
+Given --baseline (another build directory, say of the commit before a change),
+that build's application takes its turn in the same rounds, so a change is
+measured against its predecessor under the same machine load.
+
 The floors draw with the renderer the application chose on this display (each
 program names its renderer on the first-frame line): without a GPU the
 application picks Qt Quick's software renderer, and a floor drawing through
@@ -66,6 +70,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, help="build directory")
     parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--baseline", help="build directory of an application to compare with")
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory() as config:
@@ -84,6 +89,10 @@ def main():
             "floor: Qt Quick Controls window": (floor, floor_env),
             "floor: plain Qt Quick window": (floor + ["--plain"], floor_env),
         }
+        if args.baseline:
+            programs["baseline application"] = (
+                [os.path.join(args.baseline, "bundle", "brevanto-model-converter"),
+                 "--quit-after-first-frame"], env)
         for name, (command, program_env) in list(programs.items())[1:]:
             floor_renderer = measure(command, program_env)[2]
             if floor_renderer != renderer:
@@ -101,7 +110,7 @@ def main():
     app_ms, app_mib, app_cpu = results["application"]
     for name in list(results)[1:]:
         ms, mib, cpu = results[name]
-        print(f"ratio application / {name[7:]}: time {app_ms / ms:.2f}, "
+        print(f"ratio application / {name.removeprefix('floor: ')}: time {app_ms / ms:.2f}, "
               f"memory {app_mib / mib:.2f}, CPU {app_cpu / cpu:.2f}")
 
 
