@@ -5,12 +5,11 @@
 
 QStringView LogPieces::text(qsizetype index) const {
   const Piece &piece = m_pieces.at(index);
-  return QStringView(m_blocks.at(quint32(piece.block - m_firstBlock)))
-      .sliced(piece.offset, piece.length);
+  return m_blocks.at(quint32(piece.block - m_firstBlock)).text(piece.offset, piece.length);
 }
 
 void LogPieces::append(QStringView text, LogLevel level) {
-  QString &block = blockWithRoomFor(text.size());
+  TextBlock &block = blockWithRoomFor(text.size());
   m_pieces.push_back({quint32(m_firstBlock + m_blocks.size() - 1), quint32(block.size()),
                       quint32(text.size()), level});
   block.append(text);
@@ -18,14 +17,14 @@ void LogPieces::append(QStringView text, LogLevel level) {
 }
 
 // The last piece ends the newest block, so its text is rewritten in place. A
-// piece alone in its block keeps the block, grown if need be, so that no empty
-// block is left behind it.
+// piece alone in its block gets a block large enough in its place, so that no
+// empty block is left behind it.
 void LogPieces::replaceLast(QStringView text, LogLevel level) {
   const Piece last = m_pieces.back();
-  QString &block = m_blocks.back();
+  TextBlock &block = m_blocks.back();
   block.truncate(last.offset);
-  if (block.isEmpty()) {
-    block.reserve(text.size());
+  if (block.size() == 0 && block.room() < text.size()) {
+    block = newBlock(text.size());
   }
   m_characterCount -= last.length + 1;
   m_pieces.pop_back();
@@ -47,34 +46,34 @@ void LogPieces::clear() {
   dropUnusedBlocks();
 }
 
-QString &LogPieces::blockWithRoomFor(qsizetype length) {
-  if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < length) {
-    QString block;
-    if (!m_spare.isNull() && m_spare.capacity() >= length) {
-      block = std::exchange(m_spare, {});
-    } else {
-      block.reserve(std::max(length, blockCapacity));
-    }
-    m_blocks.push_back(std::move(block));
+TextBlock &LogPieces::blockWithRoomFor(qsizetype length) {
+  if (m_blocks.empty() || m_blocks.back().room() < length) {
+    m_blocks.push_back(newBlock(length));
   }
   return m_blocks.back();
 }
 
-// Blocks before the first piece's hold no piece any more.
+TextBlock LogPieces::newBlock(qsizetype length) {
+  if (m_spare && m_spare->room() >= length) {
+    TextBlock block = std::move(*m_spare);
+    m_spare.reset();
+    return block;
+  }
+  return TextBlock(std::max(length, blockCapacity));
+}
+
+// Blocks before the first piece's hold no piece any more. One of a block's
+// usual size is kept as the spare; one grown for a huge line is given back.
 void LogPieces::dropUnusedBlocks() {
   const qsizetype unused =
       m_pieces.empty() ? blockCount() : qsizetype(quint32(m_pieces.front().block - m_firstBlock));
   for (qsizetype index = 0; index < unused; ++index) {
-    keepAsSpare(std::move(m_blocks.front()));
+    TextBlock &block = m_blocks.front();
+    if (!m_spare && block.capacity() == blockCapacity) {
+      block.truncate(0);
+      m_spare = std::move(block);
+    }
     m_blocks.pop_front();
     ++m_firstBlock;
-  }
-}
-
-// A block grown for one huge line is given back rather than kept.
-void LogPieces::keepAsSpare(QString &&block) {
-  if (m_spare.capacity() == 0 && block.capacity() <= 2 * blockCapacity) {
-    block.truncate(0);
-    m_spare = std::move(block);
   }
 }

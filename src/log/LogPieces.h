@@ -1,10 +1,11 @@
 #pragma once
 
 #include "log/LogLevel.h"
+#include "log/TextBlock.h"
 
-#include <QString>
 #include <QStringView>
 #include <deque>
+#include <optional>
 
 // The log's lines, each a piece of text in one colour, kept in large blocks of
 // text: a line costs no allocation of its own, so a flood's lines neither wait
@@ -12,8 +13,9 @@
 // a time. A piece's text is handed out as a view, valid until the next change.
 class LogPieces {
 public:
-  // Characters (UTF-16 code units) a block holds, unless one line needs more.
-  static constexpr qsizetype blockCapacity = 256 * 1024;
+  // Characters (UTF-16 code units) a block holds, unless one line needs more:
+  // one huge page.
+  static constexpr qsizetype blockCapacity = 1024 * 1024;
 
   qsizetype size() const { return qsizetype(m_pieces.size()); }
   bool empty() const { return m_pieces.empty(); }
@@ -25,7 +27,6 @@ public:
   // Blocks holding text, the spare one excluded.
   qsizetype blockCount() const { return qsizetype(m_blocks.size()); }
 
-  // The text must not be a view of these pieces.
   void append(QStringView text, LogLevel level);
   void replaceLast(QStringView text, LogLevel level);
   void dropFirst(qsizetype count);
@@ -41,15 +42,15 @@ private:
     LogLevel level;
   };
 
-  QString &blockWithRoomFor(qsizetype length);
+  TextBlock &blockWithRoomFor(qsizetype length);
+  TextBlock newBlock(qsizetype length);
   void dropUnusedBlocks();
-  void keepAsSpare(QString &&block);
 
-  std::deque<QString> m_blocks;
+  std::deque<TextBlock> m_blocks;
   quint32 m_firstBlock = 0;
   std::deque<Piece> m_pieces;
   qsizetype m_characterCount = 0;
   // A dropped block, kept for the next one: its pages are already the
-  // process's, where a fresh block's cost a page fault each.
-  QString m_spare;
+  // process's, where a fresh block's must each be faulted in.
+  std::optional<TextBlock> m_spare;
 };

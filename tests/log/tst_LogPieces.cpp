@@ -32,7 +32,7 @@ private slots:
   void keepsLinesAcrossBlocks() {
     LogPieces pieces;
     const QStringList texts{line('a', block / 2), line('b', block / 2 - 1),
-                            line('c', 10),        line('d', block + 5),
+                            line('c', 10),        line('d', 2 * block),
                             line('e', 1),         QString()};
     for (qsizetype index = 0; index < texts.size(); ++index) {
       pieces.append(texts.at(index), LogLevel(index % 5));
