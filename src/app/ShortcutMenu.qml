@@ -10,8 +10,20 @@ Menu {
     id: menu
 
     property list<Action> actions
+    // The style gives a menu a fixed width, which cut long titles short.
+    property real widestItem: 0
 
-    onAboutToShow: if (count === 0) for (let i = 0; i < actions.length; ++i) addAction(actions[i])
+    width: Math.max(implicitWidth, widestItem + leftPadding + rightPadding)
+
+    onAboutToShow: {
+        if (count === 0)
+            for (let i = 0; i < actions.length; ++i)
+                addAction(actions[i])
+        let widest = 0
+        for (let i = 0; i < count; ++i)
+            widest = Math.max(widest, itemAt(i).implicitWidth)
+        widestItem = widest
+    }
 
     delegate: MenuItem {
         id: item

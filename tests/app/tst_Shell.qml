@@ -289,6 +289,23 @@ TestCase {
         }
     }
 
+    // Every item shows its whole title beside its shortcut hint.
+    function test_menusAreWideEnoughForTheirItems() {
+        const window = openWindow()
+        for (const name of ["fileMenu", "viewMenu", "helpMenu"]) {
+            const menu = child(window, name)
+            menu.open()
+            tryVerify(() => menu.opened)
+            for (let i = 0; i < menu.count; ++i) {
+                const item = menu.itemAt(i)
+                verify(item.width >= item.implicitWidth,
+                       name + ": " + item.text + " is " + item.implicitWidth + " px wide in " + item.width)
+            }
+            menu.close()
+            tryVerify(() => !menu.visible)
+        }
+    }
+
     function test_sidebarCanBeHiddenAndShown() {
         const window = openWindow()
         const loader = child(window, "sidebarLoader")
