@@ -52,6 +52,7 @@ class PackageTest(unittest.TestCase):
                         "qml6-module-qtquick-dialogs", "qml6-module-qtquick-shapes",
                         "python3", "python3-tqdm"]:
             self.assertIn(package, depends)
+        self.assertEqual(self.field("Recommends"), "qt6-translations-l10n")
         self.assertIn("stand-in converter", self.field("Description"))
 
     def test_file_list_in_standard_places(self):
