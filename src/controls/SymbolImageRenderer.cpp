@@ -29,20 +29,23 @@ QFont emojiBitmapFont() {
   return font;
 }
 
-double advancePerEm(const QString &symbol) {
-  QTextLayout layout(symbol, emojiBitmapFont());
+// The symbol laid out as the single line of `layout`.
+QTextLine singleLine(QTextLayout &layout) {
   layout.beginLayout();
   const QTextLine line = layout.createLine();
   layout.endLayout();
-  return line.horizontalAdvance() / imageEm;
+  return line;
+}
+
+double advancePerEm(const QString &symbol) {
+  QTextLayout layout(symbol, emojiBitmapFont());
+  return singleLine(layout).horizontalAdvance() / imageEm;
 }
 
 // The emoji's line centred in an image symbolImageHeightPerEm ems tall.
 QImage render(const QString &symbol) {
   QTextLayout layout(symbol, emojiBitmapFont());
-  layout.beginLayout();
-  const QTextLine line = layout.createLine();
-  layout.endLayout();
+  const QTextLine line = singleLine(layout);
   const int height = int(std::ceil(imageEm * SymbolIcons::symbolImageHeightPerEm));
   if (line.height() > height) {
     return {};
