@@ -3,6 +3,7 @@
 #include "update/Version.h"
 
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStringDecoder>
 #include <QTimer>
@@ -62,6 +63,8 @@ UpdateChecker::UpdateChecker(QObject *parent)
       m_currentVersion(QStringLiteral(BREVANTO_VERSION)),
       m_companionAppPath(QStringLiteral("/Applications/Brevanto.app")) {}
 
+UpdateChecker::~UpdateChecker() = default;
+
 void UpdateChecker::setVersionFileUrl(const QUrl &url) {
   if (m_versionFileUrl == url) {
     return;
@@ -108,7 +111,10 @@ bool UpdateChecker::isCompanionInstalled() const {
 }
 
 void UpdateChecker::check() {
-  watchReply(m_network.get(versionFileRequest()));
+  if (!m_network) {
+    m_network = std::make_unique<QNetworkAccessManager>();
+  }
+  watchReply(m_network->get(versionFileRequest()));
 }
 
 QNetworkRequest UpdateChecker::versionFileRequest() const {

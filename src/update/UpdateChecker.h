@@ -1,11 +1,13 @@
 #pragma once
 
-#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 
 // Finds out whether a newer version of the application has been published, and
@@ -34,6 +36,7 @@ public:
   static constexpr qint64 maximumVersionFileSize = 4096;
 
   explicit UpdateChecker(QObject *parent = nullptr);
+  ~UpdateChecker() override;
 
   QUrl versionFileUrl() const { return m_versionFileUrl; }
   void setVersionFileUrl(const QUrl &url);
@@ -71,7 +74,9 @@ private:
   void finishCheck(QNetworkReply *reply, QByteArray &content);
   void setUpdateAvailable(bool available);
 
-  QNetworkAccessManager m_network;
+  // Made by the first check: the window is drawn before any check starts, and
+  // an access manager loads much of the network library when it is made.
+  std::unique_ptr<QNetworkAccessManager> m_network;
   QUrl m_versionFileUrl;
   QString m_currentVersion;
   QString m_companionAppPath;
