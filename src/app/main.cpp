@@ -12,6 +12,7 @@
 #include "workflows/WorkflowServices.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -41,6 +42,17 @@ void useSmallTextureAtlas() {
       qputenv(name, "512");
     }
   }
+}
+
+// The application icon at each size drawn at build time: the SVG icon engine
+// would load and draw the SVG at each size before the first frame.
+QIcon windowIcon() {
+  QIcon icon;
+  const QDir sizes(QStringLiteral(":/icons/window"));
+  for (const QString &file : sizes.entryList(QDir::Files)) {
+    icon.addFile(sizes.filePath(file));
+  }
+  return icon;
 }
 
 // A termination signal ends the application as quitting does, every run's
@@ -131,7 +143,7 @@ int main(int argc, char *argv[]) {
   QGuiApplication::setApplicationVersion(QStringLiteral(BREVANTO_VERSION));
   // Names the installed desktop entry, which lets desktops match the window to it.
   QGuiApplication::setDesktopFileName(QStringLiteral("com.brevanto.ModelConverter"));
-  QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/com.brevanto.ModelConverter.svg")));
+  QGuiApplication::setWindowIcon(windowIcon());
   Translations::install(app, QLocale::system());
 #ifndef Q_OS_MACOS
   QQuickStyle::setStyle(QStringLiteral("Fusion"));
