@@ -59,49 +59,82 @@ ApplicationWindow {
     palette.disabled.button: desktopDisabled.button
     palette.disabled.highlight: desktopDisabled.highlight
 
+    // A menu title lit while its menu is open or the pointer is on it, not after Escape.
+    component MenuTitle: MenuBarItem {
+        id: menuTitle
+        background: Rectangle {
+            color: menuTitle.menu && menuTitle.menu.visible || menuTitle.hovered
+                   ? menuTitle.palette.highlight : "transparent"
+        }
+        contentItem: Label {
+            text: menuTitle.text.replace("&", "")
+            color: menuTitle.menu && menuTitle.menu.visible || menuTitle.hovered
+                   ? menuTitle.palette.highlightedText : menuTitle.palette.windowText
+        }
+        // A title pressed before the menus are built builds them, so its menu opens.
+        onPressed: menus.wanted = true
+    }
+
     menuBar: MenuBar {
         objectName: "menuBar"
-        delegate: MenuBarItem {
-            id: menuBarItem
-            // Lit while its menu is open or the pointer is on it, not after Escape.
-            background: Rectangle {
-                color: menuBarItem.menu && menuBarItem.menu.visible || menuBarItem.hovered
-                       ? menuBarItem.palette.highlight : "transparent"
-            }
-            contentItem: Label {
-                text: menuBarItem.text.replace("&", "")
-                color: menuBarItem.menu && menuBarItem.menu.visible || menuBarItem.hovered
-                       ? menuBarItem.palette.highlightedText : menuBarItem.palette.windowText
-            }
+
+        MenuTitle {
+            id: fileTitle
+            objectName: "fileMenuTitle"
+            text: qsTr("&File")
+            menu: menus.item ? menus.item.file : null
         }
-        ShortcutMenu {
-            objectName: "fileMenu"
-            title: qsTr("&File")
-            actions: Action {
-                objectName: "quitAction"
-                text: qsTr("&Quit")
-                shortcut: StandardKey.Quit
-                onTriggered: window.requestQuit()
-            }
+        MenuTitle {
+            id: viewTitle
+            objectName: "viewMenuTitle"
+            text: qsTr("&View")
+            menu: menus.item ? menus.item.view : null
         }
-        ShortcutMenu {
-            objectName: "viewMenu"
-            title: qsTr("&View")
-            actions: Action {
-                objectName: "toggleSidebarAction"
-                text: window.sidebarVisible ? qsTr("Hide Sidebar") : qsTr("Show Sidebar")
-                shortcut: "Ctrl+Alt+S"
-                onTriggered: window.toggleSidebar()
-            }
+        MenuTitle {
+            id: helpTitle
+            objectName: "helpMenuTitle"
+            text: qsTr("&Help")
+            menu: menus.item ? menus.item.help : null
         }
-        ShortcutMenu {
-            objectName: "helpMenu"
-            title: qsTr("&Help")
-            actions: Action {
-                objectName: "aboutAction"
-                text: qsTr("&About Brevanto Model Converter")
-                onTriggered: aboutLoader.show()
-            }
+    }
+
+    // The menus' actions live in the window, so their shortcuts work before the
+    // menus are built.
+    Action {
+        id: quitAction
+        objectName: "quitAction"
+        text: qsTr("&Quit")
+        shortcut: StandardKey.Quit
+        onTriggered: window.requestQuit()
+    }
+    Action {
+        id: toggleSidebarAction
+        objectName: "toggleSidebarAction"
+        text: window.sidebarVisible ? qsTr("Hide Sidebar") : qsTr("Show Sidebar")
+        shortcut: "Ctrl+Alt+S"
+        onTriggered: window.toggleSidebar()
+    }
+    Action {
+        id: aboutAction
+        objectName: "aboutAction"
+        text: qsTr("&About Brevanto Model Converter")
+        onTriggered: aboutLoader.show()
+    }
+
+    // The menus are built, their types loaded, once the first frame is on its way.
+    LazyLoader {
+        id: menus
+        objectName: "menusLoader"
+        file: "MenuBarMenus.qml"
+        properties: ({
+            fileTitle: fileTitle, viewTitle: viewTitle, helpTitle: helpTitle,
+            quitAction: quitAction, toggleSidebarAction: toggleSidebarAction, aboutAction: aboutAction
+        })
+
+        Connections {
+            target: window
+            enabled: !menus.wanted
+            function onAfterAnimating() { Qt.callLater(() => menus.wanted = true) }
         }
     }
 

@@ -16,25 +16,39 @@ FormSection {
     Item {
         id: pickerSlot
 
-        function chooseLabels() { shortPicker.active = width > 0 && !fullPicker.visible }
+        // The slot passes through narrower widths while a new form is first laid
+        // out, so the texts are chosen only once the window has laid it out whole.
+        property bool laidOut: false
+
+        function chooseLabels() {
+            if (laidOut)
+                shortPicker.active = width > 0 && fullPicker.implicitWidth > width
+        }
 
         implicitHeight: fullPicker.visible ? fullPicker.implicitHeight : shortPicker.implicitHeight
         Layout.fillWidth: true
         onWidthChanged: Qt.callLater(chooseLabels)
 
+        Connections {
+            target: pickerSlot.Window.window
+            enabled: !pickerSlot.laidOut
+            function onAfterAnimating() {
+                pickerSlot.laidOut = true
+                Qt.callLater(pickerSlot.chooseLabels)
+            }
+        }
+
         SegmentedPicker {
             id: fullPicker
             objectName: "computeUnitsPicker"
             Accessible.name: section.title
-            visible: implicitWidth <= pickerSlot.width
+            visible: !shortPicker.active
             model: OptionChoices.computeUnits()
             currentValue: section.workflow.computeUnits
             onActivated: value => section.workflow.computeUnits = value
             onImplicitWidthChanged: Qt.callLater(pickerSlot.chooseLabels)
         }
-        // Built only when the laid-out slot is too narrow for the full texts. The
-        // check waits until layout has settled: the slot passes through narrower
-        // widths while the window is first laid out.
+        // Built only when the laid-out slot is too narrow for the full texts.
         Loader {
             id: shortPicker
             active: false

@@ -261,10 +261,41 @@ TestCase {
         tryVerify(() => !about.visible)
     }
 
+    // The menus are built once the window has drawn, yet their titles read from
+    // the start, and a title pressed before that builds them and gets its menu.
+    function test_menusAreBuiltAfterTheFirstFrameOrWhenATitleIsPressed() {
+        const hidden = createTemporaryObject(mainWindow, testCase, { visible: false })
+        verify(hidden)
+        const menus = child(hidden, "menusLoader")
+        wait(50)
+        verify(!menus.item, "the menus were built before any frame")
+        compare(["fileMenuTitle", "viewMenuTitle", "helpMenuTitle"].map(name => child(hidden, name).text),
+                ["&File", "&View", "&Help"])
+        const viewTitle = child(hidden, "viewMenuTitle")
+        mousePress(viewTitle)
+        verify(menus.item, "a pressed title did not build the menus")
+        mouseRelease(viewTitle)
+        compare(viewTitle.menu, child(hidden, "viewMenu"))
+        compare(viewTitle.menu.title, "&View")
+
+        const window = openWindow()
+        tryVerify(() => child(window, "menusLoader").item, 3000, "the menus were never built")
+        compare(child(window, "fileMenuTitle").menu, child(window, "fileMenu"))
+        compare(child(window, "helpMenuTitle").menu, child(window, "helpMenu"))
+        // A click on a title opens its menu.
+        const helpMenu = child(window, "helpMenu")
+        clickItem(child(window, "helpMenuTitle"))
+        tryVerify(() => helpMenu.opened)
+        compare(helpMenu.itemAt(0).text, "&About Brevanto Model Converter")
+        helpMenu.close()
+        tryVerify(() => !helpMenu.visible)
+    }
+
     // The menus' items are built when a menu first opens, yet the shortcuts of
     // their actions work from the start.
     function test_menuShortcutsWorkBeforeAnyMenuOpened() {
         const window = openWindow()
+        tryVerify(() => findChild(window, "viewMenu"), 3000, "the menus were never built")
         const viewMenu = child(window, "viewMenu")
         compare(viewMenu.count, 0)
         window.requestActivate()
@@ -292,6 +323,7 @@ TestCase {
     // Every item shows its whole title beside its shortcut hint.
     function test_menusAreWideEnoughForTheirItems() {
         const window = openWindow()
+        tryVerify(() => child(window, "menusLoader").item, 3000, "the menus were never built")
         for (const name of ["fileMenu", "viewMenu", "helpMenu"]) {
             const menu = child(window, name)
             menu.open()
