@@ -123,25 +123,36 @@ Pane {
             Layout.margins: 16
             spacing: 12
 
-            Button {
-                objectName: "updateButton"
-                text: qsTr("Update available")
-                highlighted: true
-                visible: opacity > 0
-                opacity: sidebar.showUpdateButton ? 1 : 0
-                Behavior on opacity { NumberAnimation { duration: 250 } }
-                Layout.minimumWidth: 168
+            // Each button is built the first time it is to be shown: most
+            // sessions show neither.
+            LazyLoader {
+                wanted: sidebar.showUpdateButton
+                // Shown while it fades out, too.
+                visible: !!item && item.opacity > 0
                 Layout.alignment: Qt.AlignHCenter
-                onClicked: Desktop.openUrl(updateChecker.diskImagePageUrl)
+                sourceComponent: Button {
+                    objectName: "updateButton"
+                    width: Math.max(168, implicitWidth)
+                    text: qsTr("Update available")
+                    highlighted: true
+                    opacity: sidebar.showUpdateButton ? 1 : 0
+                    Behavior on opacity { NumberAnimation { duration: 250 } }
+                    // Built as it is first shown, it fades in then too.
+                    NumberAnimation on opacity { from: 0; to: 1; duration: 250 }
+                    onClicked: Desktop.openUrl(updateChecker.diskImagePageUrl)
+                }
             }
 
-            Button {
-                objectName: "installCompanionButton"
-                text: qsTr("Install Brevanto")
+            LazyLoader {
+                wanted: sidebar.offersCompanion
                 visible: sidebar.offersCompanion
-                Layout.minimumWidth: 168
                 Layout.alignment: Qt.AlignHCenter
-                onClicked: Desktop.openUrl(updateChecker.companionStoreUrl)
+                sourceComponent: Button {
+                    objectName: "installCompanionButton"
+                    width: Math.max(168, implicitWidth)
+                    text: qsTr("Install Brevanto")
+                    onClicked: Desktop.openUrl(updateChecker.companionStoreUrl)
+                }
             }
         }
     }

@@ -140,11 +140,21 @@ TestCase {
     function test_footButtons() {
         const window = openWindow()
         // No companion application on this machine (it is offered on macOS only),
-        // and no update until a check says so.
-        compare(child(window, "installCompanionButton").visible, PlatformWording.offersCompanionApp)
-        verify(!child(window, "updateButton").visible)
+        // and no update until a check says so: a button not shown is not built.
+        const companion = findChild(window, "installCompanionButton")
+        compare(!!companion && companion.visible, PlatformWording.offersCompanionApp)
+        compare(!!companion, PlatformWording.offersCompanionApp)
+        verify(!findChild(window, "updateButton"))
         child(window, "sidebar").showUpdateButton = true
-        tryVerify(() => child(window, "updateButton").visible)
+        // Built when first shown, it fades in.
+        const updateButton = child(window, "updateButton")
+        verify(updateButton.opacity < 1)
+        tryVerify(() => updateButton.visible && updateButton.opacity === 1)
+        tryVerify(() => updateButton.width >= 168)
+        child(window, "sidebar").showUpdateButton = false
+        tryVerify(() => !updateButton.visible)
+        child(window, "sidebar").showUpdateButton = true
+        tryVerify(() => updateButton.visible)
         // The column lays the new button out on a later frame.
         if (PlatformWording.offersCompanionApp)
             tryVerify(() => child(window, "updateButton").y < child(window, "installCompanionButton").y)
@@ -155,7 +165,7 @@ TestCase {
         const window = openWindow()
         child(window, "sidebar").showUpdateButton = true
         const updateButton = child(window, "updateButton")
-        tryVerify(() => updateButton.opacity === 1)
+        tryVerify(() => updateButton.opacity === 1 && updateButton.width >= 168)
         clickItem(updateButton)
         compare(String(Desktop.lastOpenedUrl),
                 "https://huggingface.co/Brevanto/DudeDODirodiZivadidez/blob/main/BrevantoModelConverter.dmg")
