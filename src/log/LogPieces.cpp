@@ -1,6 +1,7 @@
 #include "log/LogPieces.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 QStringView LogPieces::text(qsizetype index) const {
@@ -14,6 +15,7 @@ void LogPieces::append(QStringView text, LogLevel level) {
                       quint32(text.size()), level});
   block.append(text);
   m_characterCount += text.size() + 1;
+  prepareNextBlock(block);
 }
 
 // The last piece ends the newest block, so its text is rewritten in place. A
@@ -59,7 +61,27 @@ TextBlock LogPieces::newBlock(qsizetype length) {
     m_spare.reset();
     return block;
   }
+  if (m_nextBlock.valid() && length <= blockCapacity) {
+    return m_nextBlock.get();
+  }
   return TextBlock(std::max(length, blockCapacity));
+}
+
+// Once the newest block is half full, unless a dropped block will serve next:
+// a short log never makes a second block.
+void LogPieces::prepareNextBlock(const TextBlock &newest) {
+  if (m_spare || m_nextBlock.valid() || newest.size() < blockCapacity / 2) {
+    return;
+  }
+  try {
+    m_nextBlock = std::async(std::launch::async, [] {
+      TextBlock block(blockCapacity);
+      block.populate();
+      return block;
+    });
+  } catch (const std::system_error &) {
+    // No thread to be had: the block is made when it is needed, as before.
+  }
 }
 
 // Blocks before the first piece's hold no piece any more. One of a block's

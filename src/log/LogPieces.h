@@ -5,6 +5,7 @@
 
 #include <QStringView>
 #include <deque>
+#include <future>
 #include <optional>
 
 // The log's lines, each a piece of text in one colour, kept in large blocks of
@@ -44,6 +45,7 @@ private:
 
   TextBlock &blockWithRoomFor(qsizetype length);
   TextBlock newBlock(qsizetype length);
+  void prepareNextBlock(const TextBlock &newest);
   void dropUnusedBlocks();
 
   std::deque<TextBlock> m_blocks;
@@ -53,4 +55,8 @@ private:
   // A dropped block, kept for the next one: its pages are already the
   // process's, where a fresh block's must each be faulted in.
   std::optional<TextBlock> m_spare;
+  // The next block, its pages faulted in on a thread of its own while the
+  // newest fills: on the thread that appends, the first touch of a fresh
+  // block's pages took a tenth of a flood's time.
+  std::future<TextBlock> m_nextBlock;
 };

@@ -159,12 +159,15 @@ Page {
 
             // A row is plain text, laid out once; an editor that can paint a
             // selection takes its place only while part of it is selected.
+            // The roles arrive as typed required properties: a row is filled
+            // without a script, which a flood pays for on every row it shows.
             delegate: Item {
                 id: row
-                required property var model
-                readonly property point selectedRange: Qt.point(model.selectionStart, model.selectionEnd)
-                property alias text: plainText.text
-                property alias color: plainText.color
+                required property string text
+                required property color colour
+                required property int selectionStart
+                required property int selectionEnd
+                readonly property alias color: plainText.color
                 readonly property string selectedText: editor.item ? editor.item.selectedText : ""
 
                 // Where a pointer falls in the row's text and back: asked of the
@@ -179,8 +182,8 @@ Page {
                     id: plainText
                     width: parent.width
                     visible: !editor.active
-                    text: row.model.text
-                    color: row.model.colour
+                    text: row.text
+                    color: row.colour
                     font: rows.font
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
@@ -188,12 +191,12 @@ Page {
                 Loader {
                     id: editor
                     width: parent.width
-                    active: row.selectedRange.x !== row.selectedRange.y
+                    active: row.selectionStart !== row.selectionEnd
                     sourceComponent: TextEdit {
                         // Moving the cursor paints the range without an edit (select() makes
                         // one, which announces a text change). The roles may run ahead of
                         // the text for a moment; the text change repaints.
-                        function paintSelection() { cursorPosition = Math.min(row.selectedRange.x, length); moveCursorSelection(Math.min(row.selectedRange.y, length)) }
+                        function paintSelection() { cursorPosition = Math.min(row.selectionStart, length); moveCursorSelection(Math.min(row.selectionEnd, length)) }
 
                         text: row.text
                         color: row.color
@@ -211,7 +214,8 @@ Page {
                         onTextChanged: paintSelection()
                         Connections {
                             target: row
-                            function onSelectedRangeChanged() { paintSelection() }
+                            function onSelectionStartChanged() { paintSelection() }
+                            function onSelectionEndChanged() { paintSelection() }
                         }
                     }
                 }

@@ -29,6 +29,21 @@ TextBlock::TextBlock(qsizetype capacity) {
   m_capacity = qsizetype(bytes / sizeof(char16_t));
 }
 
+void TextBlock::populate() {
+  const std::size_t bytes = std::size_t(m_capacity) * sizeof(char16_t);
+#ifdef MADV_POPULATE_WRITE
+  if (::madvise(m_text.get(), bytes, MADV_POPULATE_WRITE) == 0) {
+    return;
+  }
+#endif
+  // Kernels before 5.14 know no such advice: a write to each page does the same.
+  constexpr std::size_t page = 4096;
+  auto *bytesOfText = reinterpret_cast<volatile char *>(m_text.get());
+  for (std::size_t offset = 0; offset < bytes; offset += page) {
+    bytesOfText[offset] = 0;
+  }
+}
+
 void TextBlock::append(QStringView text) {
   Q_ASSERT(text.size() <= room());
   if (text.isEmpty()) {

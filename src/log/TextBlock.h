@@ -20,6 +20,9 @@ public:
   }
   // The text must fit the room left.
   void append(QStringView text);
+  // Faults every page of the block in now, so that writing the text later
+  // does not: another thread can then pay for the fresh memory.
+  void populate();
   void truncate(qsizetype size) { m_size = std::min(size, m_size); }
 
 private:
