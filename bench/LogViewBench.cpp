@@ -63,6 +63,8 @@ struct ViewRun {
   double seconds = 0;
   double longestGapMs = 0;
   int frames = 0;
+  // Insertions of rows into the view's model: one per model update of a flood.
+  int modelUpdates = 0;
 };
 
 // From the launch until a frame has been drawn after the run finished and the
@@ -99,6 +101,8 @@ ViewRun timeViewRun(QQuickView &view, const ModelChoices &choices, const Externa
           view.update();
         }
       });
+  const QMetaObject::Connection updates = QObject::connect(rows, &QAbstractItemModel::rowsInserted,
+                                                           &loop, [&] { ++result.modelUpdates; });
   QObject::connect(run.get(), &ConverterProcess::finished, &loop, [&] {
     finished = true;
     view.update();
@@ -107,6 +111,7 @@ ViewRun timeViewRun(QQuickView &view, const ModelChoices &choices, const Externa
   run->start();
   loop.exec();
   QObject::disconnect(frames);
+  QObject::disconnect(updates);
   if (run->currentStep() != ConverterProcess::Step::done) {
     fail(QStringLiteral("the run did not reach its end marker"));
   }
@@ -185,8 +190,8 @@ int main(int argc, char *argv[]) {
                               ? QStringLiteral("software")
                               : QStringLiteral("OpenGL")),
                QThread::idealThreadCount());
-  std::fprintf(report, "%9s %8s %8s %10s %8s %22s\n", "lines", "view s", "floor s", "view/floor",
-               "frames", "longest frame gap ms");
+  std::fprintf(report, "%9s %8s %8s %10s %8s %14s %22s\n", "lines", "view s", "floor s",
+               "view/floor", "frames", "model updates", "longest frame gap ms");
   double worstRatio = 0;
   double worstGap = 0;
   for (int lines : lineCounts) {
@@ -196,8 +201,8 @@ int main(int argc, char *argv[]) {
     const ViewRun run = timeViewRun(view, choices, tools);
     worstRatio = std::max(worstRatio, run.seconds / floor);
     worstGap = std::max(worstGap, run.longestGapMs);
-    std::fprintf(report, "%9d %8.2f %8.2f %10.2f %8d %22.1f\n", lines, run.seconds, floor,
-                 run.seconds / floor, run.frames, run.longestGapMs);
+    std::fprintf(report, "%9d %8.2f %8.2f %10.2f %8d %14d %22.1f\n", lines, run.seconds, floor,
+                 run.seconds / floor, run.frames, run.modelUpdates, run.longestGapMs);
     std::fflush(report);
   }
   std::fprintf(report, "view/floor, worst size: %.2f (target at most %.1f): %s\n", worstRatio,

@@ -8,7 +8,6 @@ LogListModel::LogListModel(QObject *parent)
       m_firstPiece(m_logger.droppedPieceCount()), m_pieceRows(m_logger.pieceCount()),
       m_noticeCount(m_logger.droppedPieceCount()) {
   m_updateTimer.setSingleShot(true);
-  m_updateTimer.setInterval(updateInterval);
   connect(&m_updateTimer, &QTimer::timeout, this, &LogListModel::update);
   connect(&m_logger, &Logger::changed, this, &LogListModel::scheduleUpdate);
   connect(&m_logger, &Logger::cleared, this, &LogListModel::reset);
@@ -101,13 +100,16 @@ QFont LogListModel::font() const {
 }
 
 void LogListModel::scheduleUpdate() {
-  if (!m_updateTimer.isActive()) {
-    m_updateTimer.start();
+  if (m_updateTimer.isActive()) {
+    return;
   }
+  const qint64 sinceUpdate = m_sinceUpdate.isValid() ? m_sinceUpdate.elapsed() : frameInterval;
+  m_updateTimer.start(int(std::max<qint64>(updateInterval, frameInterval - sinceUpdate)));
 }
 
 void LogListModel::update() {
   m_updateTimer.stop();
+  m_sinceUpdate.start();
   removeDroppedRows();
   refreshReplacedLastRow();
   insertAppendedRows();

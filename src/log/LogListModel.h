@@ -4,6 +4,7 @@
 #include "log/Logger.h"
 
 #include <QAbstractListModel>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -30,10 +31,12 @@ public:
   };
   Q_ENUM(Role)
 
-  // Well within one frame: the window waits for its own next frame after the
-  // model changes, and a frame's worth of delay here as well doubled the time
-  // new lines took to show.
+  // The first change after a quiet frame reaches the view within a few ms (a
+  // frame's worth of delay here as well doubled the time new lines took to
+  // show); during a flood the view gets one update a frame, so it draws one
+  // frame per update instead of as many as it can.
   static constexpr int updateInterval = 4;
+  static constexpr int frameInterval = 16;
 
   explicit LogListModel(QObject *parent = nullptr);
 
@@ -75,6 +78,7 @@ private:
   const Logger &m_logger;
   LogSelection m_selection;
   QTimer m_updateTimer;
+  QElapsedTimer m_sinceUpdate;
   // What the rows show as of the last update: the logger's absolute index
   // (dropped pieces counted) of the first piece row, and the piece rows.
   qint64 m_firstPiece = 0;

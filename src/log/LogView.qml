@@ -19,18 +19,11 @@ Page {
 
     title: qsTr("Log", "record of the converter's output")
 
-    // Scrolling waits for the next frame, so the lines of a whole frame scroll
-    // once: scrolling lays out the rows on screen, too dear for every read.
-    property bool endPending: false
+    // Scrolls between frames, once per model update (at most one a frame):
+    // rows that change during a frame's own layout would each ask for another.
     function followEnd() {
-        if (!root.stickToBottom)
-            return
-        if (!root.Window.window) {
+        if (root.stickToBottom)
             Qt.callLater(root.scrollToEnd)
-            return
-        }
-        root.endPending = true
-        root.Window.window.update()
     }
     function scrollToEnd() { list.positionViewAtEnd() }
     function scrollBy(dy) { list.contentY = Math.max(list.originY, Math.min(list.contentY + dy, list.originY + list.contentHeight - list.height)) }
@@ -88,17 +81,6 @@ Page {
     Connections {
         target: rows
         function onRowsInserted() { root.followEnd() }
-    }
-
-    // Just before the frame's layout, with every line that came since the last.
-    Connections {
-        target: root.Window.window
-        function onAfterAnimating() {
-            if (root.endPending) {
-                root.endPending = false
-                root.scrollToEnd()
-            }
-        }
     }
 
     ColumnLayout {

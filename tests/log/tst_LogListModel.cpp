@@ -1,6 +1,7 @@
 #include "log/LogListModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -91,6 +92,21 @@ private slots:
     }
     QVERIFY(inserted.wait());
     QCOMPARE(model.rowCount(), 1000);
+  }
+
+  // A flood's changes reach the view at most once a frame, however soon after
+  // an update they come.
+  void updatesAtMostOnceAFrame() {
+    LogListModel model;
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    logger().log(QStringLiteral("first"));
+    QVERIFY(inserted.wait());
+    QElapsedTimer sinceUpdate;
+    sinceUpdate.start();
+    logger().log(QStringLiteral("second"));
+    QVERIFY(inserted.wait());
+    QCOMPARE_GE(sinceUpdate.elapsed(), LogListModel::frameInterval - 1);
+    QCOMPARE(model.rowCount(), 2);
   }
 
   // The first row says how many lines the logger's bound has dropped; the
