@@ -1,22 +1,33 @@
 #include "engine/ProgressLineReader.h"
 
 #include <QRegularExpression>
-#include <algorithm>
 
 namespace {
 
 // The scan below knows neither the rare line breaks, at which "." stops, nor
 // digits beyond the basic plane; a line holding either is left to the pattern.
+// Every character is tested without a branch, so the compiler tests several at
+// once: this test was most of the scan's cost.
 bool needsThePattern(QStringView line) {
-  return std::any_of(line.begin(), line.end(), [](QChar character) {
+  // Sixteen bits wide like the characters, so no lane is widened.
+  char16_t found = 0;
+  for (const QChar character : line) {
     const char16_t code = character.unicode();
-    // Almost every character of a bar is printable ASCII, ruled out first.
-    if (code > u'\r' && code < 0x85) {
-      return false;
+    found |= char16_t(char16_t(code - u'\n') <= u'\r' - u'\n') | char16_t(code == 0x85) |
+             char16_t((code & 0xFFFE) == 0x2028) | char16_t((code & 0xF800) == 0xD800);
+  }
+  return found != 0;
+}
+
+// Qt 6.4 looks for the last of one character with its general substring
+// search; a loop from the end finds the bar's last "|", near the end, sooner.
+qsizetype lastBarIn(QStringView line) {
+  for (qsizetype index = line.size() - 1; index >= 0; --index) {
+    if (line[index] == u'|') {
+      return index;
     }
-    return (code >= u'\n' && code <= u'\r') || code == 0x85 || code == 0x2028 || code == 0x2029 ||
-           character.isSurrogate();
-  });
+  }
+  return -1;
 }
 
 std::optional<ProgressReading> readWithPattern(QStringView line) {
@@ -36,7 +47,7 @@ std::optional<ProgressReading> readProgressLine(QStringView line) {
   if (needsThePattern(line)) {
     return readWithPattern(line);
   }
-  const qsizetype lastBar = line.lastIndexOf(u'|');
+  const qsizetype lastBar = lastBarIn(line);
   if (lastBar < 0) {
     return std::nullopt;
   }

@@ -30,6 +30,14 @@ private slots:
         {"digits beyond the basic plane", QString::fromUtf8(u8"L: \U0001D7D0% a: 3%|x")},
         {"a rare line break stops the match", QString::fromUtf8(u8"L: 5%\u2028|x")},
         {"a form feed", "L: 5%\f|x: 6%|y"},
+        {"a next-line character", QString::fromUtf8(u8"L: 5%\u0085|x")},
+        {"a vertical tab", "L: 5%\v|x"},
+        {"a paragraph separator as the last of a long line",
+         QString::fromUtf8(
+             u8"Running MIL default pipeline:  33%|███▎      | 26/79 [00:00<00:01]\u2029")},
+        {"a lone surrogate far into a long line",
+         QStringLiteral("Running MIL default pipeline:  33%|###       | 26/79 [00:00<00:01]") +
+             QChar(0xDC00) + QStringLiteral("|x")},
         {"empty", ""},
     };
     for (const auto &[name, line] : lines) {
