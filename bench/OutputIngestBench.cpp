@@ -17,13 +17,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -57,9 +62,15 @@ struct SideSummary {
   double reads = 0;
 };
 
+struct LeastWork {
+  double nsPerLine = 0;
+  double fileNsPerLine = 0; // of which the copy to the file (the run's log file)
+};
+
 struct Summary {
   int lines = 0;
   qint64 bytes = 0;
+  LeastWork leastWork;
   SideSummary app;
   SideSummary floor;
   double wallRatio = 0;   // app / floor, paired per repetition
@@ -198,6 +209,96 @@ RunTimes timeFloorRun(const QString &program, const QStringList &arguments) {
   return times;
 }
 
+// The least this work could cost: the producer's whole output, captured first,
+// decoded, cut at its line breaks, each line's level read from its prefix, kept
+// in memory already faulted in and copied in UTF-8 to /dev/null and to a file
+// (standard output and the run's log file), in reads of a pipe's size. A bar
+// redraw that the next one replaces is neither kept nor copied. No signals, no
+// interpretation of bars, no view: what any reader that keeps and copies every
+// line pays on this machine.
+LeastWork leastWorkPerLine(const QString &program, const QStringList &arguments, int lines,
+                           int repetitions) {
+  QProcess producer;
+  producer.setProgram(program);
+  producer.setArguments(arguments);
+  producer.setStandardInputFile(QProcess::nullDevice());
+  producer.start();
+  if (!producer.waitForFinished(-1) || producer.exitCode() != 0) {
+    fail(QStringLiteral("the producer failed"));
+  }
+  const QByteArray output = producer.readAllStandardOutput();
+  constexpr qsizetype readSize = 64 * 1024;
+  QList<double> times, fileTimes;
+  for (int repetition = 0; repetition < repetitions; ++repetition) {
+    std::vector<char16_t> kept(std::size_t(output.size()) + 1, u'\0'); // faulted in here
+    QTemporaryFile logFile;
+    QFile standardOutput(QProcess::nullDevice());
+    if (!logFile.open() || !standardOutput.open(QIODevice::WriteOnly)) {
+      fail(QStringLiteral("cannot open the copies' files"));
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    QString text;
+    QString carried;
+    QByteArray copy;
+    qsizetype keptSize = 0;
+    qsizetype levels = 0;
+    qint64 fileNs = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (qsizetype start = 0; start < output.size(); start += readSize) {
+      const QByteArrayView read =
+          QByteArrayView(output).sliced(start).first(std::min(readSize, output.size() - start));
+      text.resize(decoder.requiredSpace(read.size()));
+      text.resize(decoder.appendToBuffer(text.data(), read) - text.constData());
+      copy.resize(0);
+      qsizetype position = 0;
+      while (position < text.size()) {
+        const qsizetype lineFeed = text.indexOf(u'\n', position);
+        const qsizetype carriageReturn = text.indexOf(u'\r', position);
+        qsizetype end = lineFeed < 0         ? carriageReturn
+                        : carriageReturn < 0 ? lineFeed
+                                             : std::min(lineFeed, carriageReturn);
+        if (end < 0) {
+          carried += QStringView(text).sliced(position);
+          break;
+        }
+        QStringView line = QStringView(text).sliced(position, end - position);
+        if (!carried.isEmpty()) {
+          carried += line;
+          line = carried;
+        }
+        if (text[end] == u'\n') {
+          levels += line.startsWith(u"INFO:") || line.startsWith(u"WARNING:") ||
+                    line.startsWith(u"ERROR:");
+          if (!line.isEmpty()) {
+            std::memcpy(kept.data() + keptSize, line.utf16(), std::size_t(line.size()) * 2);
+            keptSize += line.size();
+          }
+          const qsizetype copied = copy.size();
+          copy.resize(copied + encoder.requiredSpace(line.size()) + 1);
+          char *copyEnd = encoder.appendToBuffer(copy.data() + copied, line);
+          *copyEnd++ = '\n';
+          copy.resize(copyEnd - copy.constData());
+        }
+        carried.resize(0);
+        position = end + 1;
+      }
+      standardOutput.write(copy);
+      const qint64 beforeFile = clock.nsecsElapsed();
+      logFile.write(copy);
+      logFile.flush();
+      fileNs += clock.nsecsElapsed() - beforeFile;
+    }
+    times << double(clock.nsecsElapsed());
+    fileTimes << double(fileNs);
+    if (keptSize == 0 || levels == 0) {
+      fail(QStringLiteral("the least work kept nothing"));
+    }
+  }
+  return LeastWork{median(times) / lines, median(fileTimes) / lines};
+}
+
 SideSummary summarize(const QList<RunTimes> &runs) {
   QList<double> wall, stream, cpu, reads;
   for (const RunTimes &run : runs) {
@@ -228,6 +329,7 @@ Summary measure(int lines, int repetitions, const QString &outputFolder,
   }
   return Summary{lines,
                  floor.last().bytes,
+                 leastWorkPerLine(program, arguments, lines, repetitions),
                  summarize(app),
                  summarize(floor),
                  median(wallRatios),
@@ -262,6 +364,16 @@ void printReport(FILE *out, const QList<Summary> &summaries, int repetitions) {
                  perLine(s.app.streamNs, s.lines), perLine(s.floor.streamNs, s.lines),
                  s.streamRatio, perLine(s.app.cpuNs, s.lines), perLine(s.floor.cpuNs, s.lines),
                  s.app.reads, s.floor.reads);
+  }
+
+  std::fprintf(out, "\nThe least work per line (the output captured, then decoded, cut into lines, "
+                    "kept and copied twice, no interpretation or view):\n");
+  std::fprintf(out, "%9s %16s %26s %26s\n", "lines", "least ns/line", "of which the file copy",
+               "app from first byte / it");
+  for (const Summary &s : summaries) {
+    std::fprintf(out, "%9d %16.0f %26.0f %26.2f\n", s.lines, s.leastWork.nsPerLine,
+                 s.leastWork.fileNsPerLine,
+                 perLine(s.app.streamNs, s.lines) / s.leastWork.nsPerLine);
   }
 
   const Summary &small = summaries.constFirst();
