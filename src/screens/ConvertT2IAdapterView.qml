@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import Brevanto
 
 // The form for converting one T2I-Adapter, always from a Hugging Face identifier.
