@@ -22,7 +22,7 @@ import statistics
 import subprocess
 import tempfile
 
-from startup import RENDERER_ENVIRONMENT, measure
+from startup import RENDERER_ENVIRONMENT, application_and_floor, measure
 
 
 def mapping_name(path):
@@ -95,10 +95,7 @@ def main():
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory() as config:
-        env = dict(os.environ, XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb")
-        app = [os.path.join(args.build, "bundle", "brevanto-model-converter"),
-               "--quit-after-first-frame"]
-        floor = [os.path.join(args.build, "bench", "bench_minimal_window")]
+        app, floor, env = application_and_floor(args.build, config)
         renderer = measure(app, env)[2]
         floor_env = dict(env, **RENDERER_ENVIRONMENT[renderer])
         measure(floor, floor_env)

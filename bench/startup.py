@@ -53,6 +53,15 @@ def measure(command, env):
     return first_frame * 1000.0, usage.ru_maxrss / 1024.0, renderer, processor
 
 
+def application_and_floor(build, config):
+    """The application's and the Controls floor's command lines in a build, and
+    the environment both start in (settings kept in the folder config)."""
+    env = dict(os.environ, XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb")
+    app = [os.path.join(build, "bundle", "brevanto-model-converter"), "--quit-after-first-frame"]
+    floor = [os.path.join(build, "bench", "bench_minimal_window")]
+    return app, floor, env
+
+
 def median_runs(programs, runs):
     """Runs the programs in turn, round after round, so drifting machine load
     weighs on each of them alike; returns the median time, memory and processor
@@ -74,10 +83,7 @@ def main():
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory() as config:
-        env = dict(os.environ, XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb")
-        app = [os.path.join(args.build, "bundle", "brevanto-model-converter"),
-               "--quit-after-first-frame"]
-        floor = [os.path.join(args.build, "bench", "bench_minimal_window")]
+        app, floor, env = application_and_floor(args.build, config)
         # The first run of each warms the file cache and is not counted; the
         # application's names the renderer the floors are given.
         renderer = measure(app, env)[2]
