@@ -131,10 +131,9 @@ ApplicationWindow {
             quitAction: quitAction, toggleSidebarAction: toggleSidebarAction, aboutAction: aboutAction
         })
 
-        Connections {
-            target: window
-            enabled: !menus.wanted
-            function onAfterAnimating() { Qt.callLater(() => menus.wanted = true) }
+        FrameStartedOnce {
+            targetWindow: window
+            onStarted: menus.wanted = true
         }
     }
 

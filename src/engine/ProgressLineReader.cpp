@@ -1,6 +1,7 @@
 #include "engine/ProgressLineReader.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -20,14 +21,10 @@ bool needsThePattern(QStringView line) {
 }
 
 // Qt 6.4 looks for the last of one character with its general substring
-// search; a loop from the end finds the bar's last "|", near the end, sooner.
+// search; a search from the end finds the bar's last "|", near the end, sooner.
 qsizetype lastBarIn(QStringView line) {
-  for (qsizetype index = line.size() - 1; index >= 0; --index) {
-    if (line[index] == u'|') {
-      return index;
-    }
-  }
-  return -1;
+  const auto bar = std::find(line.crbegin(), line.crend(), u'|');
+  return bar == line.crend() ? -1 : qsizetype(line.crend() - bar) - 1;
 }
 
 std::optional<ProgressReading> readWithPattern(QStringView line) {

@@ -28,12 +28,11 @@ FormSection {
         Layout.fillWidth: true
         onWidthChanged: Qt.callLater(chooseLabels)
 
-        Connections {
-            target: pickerSlot.Window.window
-            enabled: !pickerSlot.laidOut
-            function onAfterAnimating() {
+        FrameStartedOnce {
+            targetWindow: pickerSlot.Window.window
+            onStarted: {
                 pickerSlot.laidOut = true
-                Qt.callLater(pickerSlot.chooseLabels)
+                pickerSlot.chooseLabels()
             }
         }
 

@@ -163,10 +163,9 @@ ConversionScreen {
 
             function build() { setSource(Qt.resolvedUrl("ModelFormLowerSections.qml"), { workflow: view.model }) }
 
-            Connections {
-                target: lowerSections.Window.window
-                enabled: lowerSections.status === Loader.Null
-                function onAfterAnimating() { Qt.callLater(lowerSections.build) }
+            FrameStartedOnce {
+                targetWindow: lowerSections.Window.window
+                onStarted: lowerSections.build()
             }
         }
     }
