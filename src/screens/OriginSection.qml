@@ -27,15 +27,16 @@ FormSection {
         placeholder: section.placeholder
     }
 
-    // Built only while a local origin is chosen.
+    // Built only while a local origin is chosen; named by file, its types load
+    // then too.
     Loader {
         active: section.workflow.origin !== Options.ModelOrigin.huggingface
         visible: active
         Layout.fillWidth: true
-        sourceComponent: LocalSourceRow {
-            objectName: "localSourceRow"
-            workflow: section.workflow
-            forCheckpoint: section.workflow.origin === Options.ModelOrigin.checkpoint
-        }
+        Component.onCompleted: setSource(Qt.resolvedUrl("LocalSourceRow.qml"), {
+            objectName: "localSourceRow",
+            workflow: section.workflow,
+            forCheckpoint: Qt.binding(() => section.workflow.origin === Options.ModelOrigin.checkpoint)
+        })
     }
 }

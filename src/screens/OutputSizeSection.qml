@@ -21,7 +21,8 @@ FormSection {
         onActivated: value => section.workflow.outputSize = value
     }
 
-    // The fields are built only while a custom size is chosen.
+    // The fields are built only while a custom size is chosen; named by file,
+    // their types load then too.
     Loader {
         objectName: "customSizeFields"
         active: section.workflow.outputSize === Options.OutputSize.custom
@@ -29,25 +30,7 @@ FormSection {
         Layout.fillWidth: true
         // The loader sizes the row: it passes on how wide the row may grow.
         Layout.maximumWidth: item ? item.Layout.maximumWidth : Number.POSITIVE_INFINITY
-        sourceComponent: ReflowRow {
-            // QML 6.4 takes no literal for a 64-bit property behind two aliases; a binding works.
-            LabeledIntegerField {
-                objectName: "customWidthField"
-                label: qsTr("Width")
-                value: section.workflow.customWidth
-                step: Number(64)
-                minValue: section.workflow.minimumCustomSize
-                onValueModified: newValue => section.workflow.customWidth = newValue
-            }
-            LabeledIntegerField {
-                objectName: "customHeightField"
-                label: qsTr("Height")
-                value: section.workflow.customHeight
-                step: Number(64)
-                minValue: section.workflow.minimumCustomSize
-                onValueModified: newValue => section.workflow.customHeight = newValue
-            }
-        }
+        Component.onCompleted: setSource(Qt.resolvedUrl("CustomSizeFields.qml"), { workflow: section.workflow })
     }
 
     WarningLabel {
