@@ -68,7 +68,8 @@ RowLayout {
         id: stopButton
         objectName: "stopButton"
         visible: toolbar.running
-        symbol: "stop.fill"
+        // Its image is read the first time it shows, not with the idle window.
+        symbol: visible ? "stop.fill" : ""
         toolTip: qsTr("Stop conversion")
         onClicked: toolbar.workflow.stop()
     }
