@@ -1,13 +1,16 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Brevanto
 import Brevanto.Backend
 
 // The panel list with the update and companion-app buttons at its foot. It is
-// rebuilt each time it is shown, which starts a new update check.
-Pane {
+// rebuilt each time it is shown, which starts a new update check. The pane and
+// its rows draw themselves whole, so they are the style's templates: the style's
+// own files would be loaded only to be overridden.
+T.Pane {
     id: sidebar
     objectName: "sidebar"
 
@@ -22,6 +25,8 @@ Pane {
 
     signal select(string panel)
 
+    implicitWidth: Math.max(implicitBackgroundWidth, contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight, contentHeight + topPadding + bottomPadding)
     padding: 0
     background: Rectangle { color: Theme.sidebar }
     // The loader hands its focus to the sidebar, which passes it to the panel
@@ -77,14 +82,17 @@ Pane {
             clip: true
             onCurrentIndexChanged: if (currentIndex >= 0) sidebar.select(model[currentIndex].panel)
 
-            delegate: ItemDelegate {
+            delegate: T.ItemDelegate {
                 id: panelRow
                 required property var modelData
                 required property int index
                 readonly property color foreground: highlighted ? palette.highlightedText : palette.windowText
                 objectName: "panelRow_" + modelData.panel
                 width: ListView.view.width
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                implicitHeight: implicitContentHeight + topPadding + bottomPadding
                 text: modelData.text
+                padding: 6
                 leftPadding: Theme.sidebarInset
                 spacing: Theme.spacing
                 icon.source: SymbolIcons.source(modelData.symbol)
