@@ -96,13 +96,25 @@ RowLayout {
     }
 
     // Choosing a folder does not start the conversion; the user presses start again.
-    FileChooser {
-        dialogName: "outputFolderDialog"
-        forFolder: true
-        title: qsTr("Select destination")
-        location: toolbar.workflow.outputLocation
-        open: toolbar.workflow.showOutputPicker
-        onChosen: location => { if (FileImport.succeeded(location) && toolbar.workflow.acceptsLocation(location)) toolbar.workflow.outputLocation = location }
-        onClosed: toolbar.workflow.showOutputPicker = false
+    // The chooser is made the first time it is asked for; named by file, its
+    // types load then too.
+    LazyLoader {
+        id: outputChooser
+        wanted: toolbar.workflow.showOutputPicker
+        // Its dialog shows in the window's overlay; the chooser takes no room in the row.
+        visible: false
+        file: "FileChooser.qml"
+        properties: ({
+            dialogName: "outputFolderDialog",
+            forFolder: true,
+            title: qsTr("Select destination"),
+            location: Qt.binding(() => toolbar.workflow.outputLocation),
+            open: Qt.binding(() => toolbar.workflow.showOutputPicker)
+        })
+    }
+    Connections {
+        target: outputChooser.item
+        function onChosen(location) { if (FileImport.succeeded(location) && toolbar.workflow.acceptsLocation(location)) toolbar.workflow.outputLocation = location }
+        function onClosed() { toolbar.workflow.showOutputPicker = false }
     }
 }
