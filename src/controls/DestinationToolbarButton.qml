@@ -9,7 +9,7 @@ import Brevanto
 //       outputLocation: workflow.outputLocation
 //       onChooseRequested: workflow.showOutputPicker = true
 //   }
-Control {
+T.Control {
     id: root
 
     // The chosen folder; an empty URL when none is chosen.
@@ -49,7 +49,7 @@ Control {
         width: 16
         height: root.height
         padding: 0
-        display: AbstractButton.IconOnly
+        display: T.AbstractButton.IconOnly
         icon.source: SymbolIcons.source("folder")
         icon.color: root.palette.placeholderText
         icon.width: 16

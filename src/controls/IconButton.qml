@@ -11,7 +11,7 @@ ToolButton {
     property string symbol
     property string toolTip
 
-    display: AbstractButton.IconOnly
+    display: T.AbstractButton.IconOnly
     icon.source: SymbolIcons.source(root.symbol)
     icon.color: root.enabled ? root.palette.buttonText : root.palette.mid
     icon.width: 16

@@ -15,7 +15,8 @@ import Brevanto
 //   }
 // Each segment takes Tab focus; Left/Right move between segments and Space
 // picks the focused one. `implicitWidth` is the width every label needs.
-Control {
+// It draws itself whole, so it and its segments are the style's templates.
+T.Control {
     id: root
 
     property var model: []
@@ -25,6 +26,8 @@ Control {
 
     signal activated(int value)
 
+    implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
     padding: 1
 
     background: Rectangle {
@@ -41,7 +44,7 @@ Control {
             id: segments
             model: root.model
 
-            delegate: AbstractButton {
+            delegate: T.AbstractButton {
                 id: segment
 
                 required property var modelData

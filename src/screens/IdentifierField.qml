@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Brevanto
 import Brevanto.Backend
 
 // The Hugging Face identifier with copy and paste buttons. The identifier is
-// the workflow's; only the "Copied!" flag belongs to the field.
-Control {
+// the workflow's; only the "Copied!" flag belongs to the field. It draws
+// itself whole, so it is the style's template.
+T.Control {
     id: field
 
     property ConversionWorkflow workflow
@@ -14,6 +16,7 @@ Control {
     property bool copyHelp: false
 
     padding: 1
+    implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Theme.controlHeight
     Layout.fillWidth: true
 
