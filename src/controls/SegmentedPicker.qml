@@ -78,8 +78,11 @@ T.Control {
 
                 onClicked: root.activated(segment.modelData.value)
 
-                contentItem: Label {
+                // A plain text in the segment's font: a style's label would only
+                // set the colour given here.
+                contentItem: Text {
                     id: segmentLabel
+                    font: segment.font
                     text: symbol.visible ? segment.modelData.textBesideSymbol : segment.text
                     leftPadding: symbol.visible ? SymbolIcons.symbolImageAdvance(fontInfo.pixelSize) : 0
                     horizontalAlignment: Text.AlignHCenter
