@@ -15,7 +15,8 @@ RowLayout {
 
     IconImage {
         objectName: "warningSymbol"
-        source: SymbolIcons.source("exclamationmark.triangle")
+        // Read and drawn the first time the warning shows: most sessions never see it.
+        source: visible ? SymbolIcons.source("exclamationmark.triangle") : ""
         sourceSize.width: 14
         sourceSize.height: 14
         color: Theme.warning

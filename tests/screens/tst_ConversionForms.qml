@@ -109,6 +109,12 @@ Item {
 
             compare(child(screen, "precisionFullToggle").enabled, data.gpu)
             compare(child(screen, "fullPrecisionWarning").visible, !data.gpu)
+            // A warning's symbol is read only once the warning shows.
+            for (const name of ["outputSizeWarning", "fullPrecisionWarning"]) {
+                const symbol = child(child(screen, name), "warningSymbol")
+                compare(String(symbol.source).endsWith("/exclamation-triangle.svg"), !data.gpu, name)
+                tryCompare(symbol, "status", data.gpu ? Image.Null : Image.Ready, 5000, name)
+            }
             compare(child(screen, "fullPrecisionNote").visible, data.gpu)
 
             compare(child(screen, "disableCfgToggle").enabled, data.gpu)

@@ -108,6 +108,8 @@ Item {
             const workflow = harness.workflow
             verify(findChild(screen, "originSection"))
             compare(findChild(screen, "runProgressList"), null)
+            // A hidden button's symbol is read the first time it shows.
+            compare(String(child(screen, "stopButton").icon.source), "")
 
             mouseClick(child(screen, "startButton"))
             verify(workflow.process)
@@ -128,6 +130,7 @@ Item {
             compare(stepRows(screen).length, process.steps.length)
             compare(process.steps.length, 3)
             verify(child(screen, "stopButton").visible)
+            verify(String(child(screen, "stopButton").icon.source).endsWith("/stop-fill.svg"))
             verify(!child(screen, "startButton").visible)
             verify(!child(screen, "destinationButton").visible)
 
