@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Brevanto
 import Brevanto.Backend
 
@@ -100,21 +101,21 @@ ApplicationWindow {
 
     // The menus' actions live in the window, so their shortcuts work before the
     // menus are built.
-    Action {
+    T.Action {
         id: quitAction
         objectName: "quitAction"
         text: qsTr("&Quit")
         shortcut: StandardKey.Quit
         onTriggered: window.requestQuit()
     }
-    Action {
+    T.Action {
         id: toggleSidebarAction
         objectName: "toggleSidebarAction"
         text: window.sidebarVisible ? qsTr("Hide Sidebar") : qsTr("Show Sidebar")
         shortcut: "Ctrl+Alt+S"
         onTriggered: window.toggleSidebar()
     }
-    Action {
+    T.Action {
         id: aboutAction
         objectName: "aboutAction"
         text: qsTr("&About Brevanto Model Converter")

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Brevanto
 
 // The menu bar's menus. The window builds them once its first frame is drawn
@@ -9,9 +10,9 @@ QtObject {
     required property MenuBarItem fileTitle
     required property MenuBarItem viewTitle
     required property MenuBarItem helpTitle
-    required property Action quitAction
-    required property Action toggleSidebarAction
-    required property Action aboutAction
+    required property T.Action quitAction
+    required property T.Action toggleSidebarAction
+    required property T.Action aboutAction
 
     readonly property ShortcutMenu file: ShortcutMenu {
         objectName: "fileMenu"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Brevanto
 
@@ -9,7 +10,7 @@ import Brevanto
 Menu {
     id: menu
 
-    property list<Action> actions
+    property list<T.Action> actions
     // The style gives a menu a fixed width, which cut long titles short.
     property real widestItem: 0
 
