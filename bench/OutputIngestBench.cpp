@@ -167,11 +167,12 @@ std::unique_ptr<ConverterProcess> floodRun(const ModelChoices &choices,
 RunTimes timeApplicationRun(const ModelChoices &choices, const ExternalTools &tools) {
   Logger::shared().clear();
   const std::unique_ptr<ConverterProcess> run = floodRun(choices, tools);
-  QProcess *const child = run->findChild<QProcess *>();
   QEventLoop loop;
   QObject::connect(run.get(), &ConverterProcess::finished, &loop, &QEventLoop::quit);
   RunClock clock;
-  QObject::connect(child, &QProcess::readyReadStandardOutput, &loop, [&] { clock.firstByte(); });
+  // The run reads on a thread of its own: its first output counts once the log
+  // has it, and each of the log's updates counts as a read.
+  QObject::connect(&Logger::shared(), &Logger::changed, &loop, [&] { clock.firstByte(); });
   run->start();
   loop.exec();
   const RunTimes times = clock.stop(0);
@@ -357,8 +358,8 @@ void printReport(FILE *out, const QList<Summary> &summaries, int repetitions) {
   std::fprintf(out, "\nFrom the first byte on (the child's start-up left out), and the reader's "
                     "own CPU time:\n");
   std::fprintf(out, "%9s %12s %14s %10s %16s %18s %10s %12s\n", "lines", "app ns/line",
-               "floor ns/line", "app/floor", "app CPU ns/line", "floor CPU ns/line", "app reads",
-               "floor reads");
+               "floor ns/line", "app/floor", "app CPU ns/line", "floor CPU ns/line",
+               "app log updates", "floor reads");
   for (const Summary &s : summaries) {
     std::fprintf(out, "%9d %12.0f %14.0f %10.2f %16.0f %18.0f %10.0f %12.0f\n", s.lines,
                  perLine(s.app.streamNs, s.lines), perLine(s.floor.streamNs, s.lines),

@@ -161,10 +161,18 @@ qsizetype partLength(QStringView text, qsizetype wanted) {
 
 } // namespace
 
+ConverterOutputInterpreter::ConverterOutputInterpreter(LogWriter writeLog,
+                                                       DiagnosticWriter writeDiagnostic,
+                                                       QObject *parent)
+    : QObject(parent), m_writeLog(std::move(writeLog)),
+      m_writeDiagnostic(std::move(writeDiagnostic)) {}
+
 ConverterOutputInterpreter::ConverterOutputInterpreter(Logger &logger,
                                                        DiagnosticWriter writeDiagnostic,
                                                        QObject *parent)
-    : QObject(parent), m_logger(logger), m_writeDiagnostic(std::move(writeDiagnostic)) {}
+    : ConverterOutputInterpreter(
+          [&logger](QStringView line, LogLevel level) { logger.append(line, level); },
+          std::move(writeDiagnostic), parent) {}
 
 // --- Framing ---------------------------------------------------------------
 
@@ -351,7 +359,7 @@ void ConverterOutputInterpreter::interpret(QStringView record, Record kind) {
 
 void ConverterOutputInterpreter::interpretProgress(QStringView line) {
   applyProgressOf(line);
-  m_logger.append(line, LogLevel::progress);
+  m_writeLog(line, LogLevel::progress);
 }
 
 void ConverterOutputInterpreter::applyProgressOf(QStringView line) {
@@ -391,7 +399,7 @@ void ConverterOutputInterpreter::interpretOrdinary(QStringView record, QStringVi
       } else {
         noteUnnamedWork();
       }
-      m_logger.log(line);
+      logRecord(line);
       return;
     }
   }
@@ -400,7 +408,12 @@ void ConverterOutputInterpreter::interpretOrdinary(QStringView record, QStringVi
     return;
   }
   clearCurrentProgress();
-  m_logger.log(line);
+  logRecord(line);
+}
+
+void ConverterOutputInterpreter::logRecord(QStringView line) {
+  const auto [message, level] = Logger::classifiedView(line);
+  m_writeLog(message, level);
 }
 
 // The parser's complaints go to standard output, not the log. Its usage text

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/ConverterTypes.h"
+#include "log/LogLevel.h"
 
 class Logger;
 
@@ -25,11 +26,16 @@ public:
   using Step = Converter::Step;
   using StepProgress = Converter::StepProgress;
   using DiagnosticWriter = std::function<void(QStringView line)>;
+  // Keeps a line of the log (a record's message without its prefix, or a bar).
+  using LogWriter = std::function<void(QStringView line, LogLevel level)>;
 
   // A record longer than this many characters is interpreted in parts of this
   // size, so a tool that never ends its line cannot exhaust memory.
   static constexpr qsizetype recordBound = qsizetype(1) << 20;
 
+  ConverterOutputInterpreter(LogWriter writeLog, DiagnosticWriter writeDiagnostic,
+                             QObject *parent = nullptr);
+  // Appends the log's lines to the logger.
   ConverterOutputInterpreter(Logger &logger, DiagnosticWriter writeDiagnostic,
                              QObject *parent = nullptr);
 
@@ -90,8 +96,9 @@ private:
   void noteUnnamedWork();
   void setCurrentProgress(QStringView step, QStringView etaString, float percentage);
   void clearCurrentProgress();
+  void logRecord(QStringView line);
 
-  Logger &m_logger;
+  LogWriter m_writeLog;
   DiagnosticWriter m_writeDiagnostic;
 
   // The record being received and what kind it is. Its text is a view of the

@@ -2,6 +2,8 @@
 
 #include "engine/ConverterCommand.h"
 #include "engine/ConverterError.h"
+#include "engine/ConverterOutputInterpreter.h"
+#include "engine/ConverterOutputReader.h"
 #include "engine/DurationText.h"
 #include "engine/ExternalTools.h"
 #include "engine/ProcessGroupGuard.h"
@@ -10,8 +12,11 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
@@ -23,13 +28,11 @@ using Step = ConverterProcess::Step;
 
 // How long the tool may take to end after a terminate request before it is killed.
 constexpr int terminationGraceMs = 3000;
-// Quiet after which a bar redraw still open is shown: shorter than a frame pair,
-// longer than the gap between the pieces of one split write.
-constexpr int heldProgressDelayMs = 25;
-// Quiet after which a line still waiting for its line feed is shown as it stands.
-constexpr int heldTextDelayMs = 1000;
 // About one frame of a 60 Hz display.
 constexpr int progressAnnouncementIntervalMs = 16;
+constexpr int outputTakingIntervalMs = 16;
+// A pipe this large lets a flooding tool write on while the reader is busy.
+constexpr int outputPipeSize = 1024 * 1024;
 
 void writeStandardOutputLine(QStringView line) {
   StandardOutputWriter::shared().writeLine(line);
@@ -49,7 +52,10 @@ QString quotedList(const QStringList &arguments) {
 // only. A group of its own lets one signal reach the tool and every helper it
 // starts; on Linux the kernel kills the tool when the application dies, however
 // it dies, and a parent that died before that was armed ends the tool at once.
-void prepareConverterChild(pid_t application) {
+// Standard output and error both go to the pipe the reader reads.
+void prepareConverterChild(pid_t application, int output) {
+  ::dup2(output, STDOUT_FILENO);
+  ::dup2(output, STDERR_FILENO);
   ::setpgid(0, 0);
 #ifdef Q_OS_LINUX
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -63,6 +69,21 @@ void prepareConverterChild(pid_t application) {
   ::signal(SIGPIPE, SIG_DFL);
 }
 
+// The pipe the tool writes its merged output to: the read end does not block,
+// and neither end is inherited by what the application starts later.
+std::array<int, 2> outputPipe() {
+  std::array<int, 2> ends{-1, -1};
+  if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
+    throw ConverterError(ConverterProcess::tr("No pipe for the converter's output: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
+  }
+  ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+#ifdef F_SETPIPE_SZ
+  ::fcntl(ends[1], F_SETPIPE_SZ, outputPipeSize);
+#endif
+  return ends;
+}
+
 } // namespace
 
 // --- Building a run --------------------------------------------------------
@@ -70,45 +91,22 @@ void prepareConverterChild(pid_t application) {
 ConverterProcess::ConverterProcess(const ConverterCommand &command, const QString &converterPath,
                                    Logger &logger)
     : m_logger(logger), m_arguments(command.arguments), m_steps(command.steps),
-      m_process(new QProcess(this)), m_interpreter(logger, writeStandardOutputLine) {
-  connect(&m_interpreter, &ConverterOutputInterpreter::currentProgressChanged, this,
-          &ConverterProcess::announceProgressSoon);
+      m_process(new QProcess(this)) {
   m_progressAnnouncement.setSingleShot(true);
   m_progressAnnouncement.setInterval(progressAnnouncementIntervalMs);
   connect(&m_progressAnnouncement, &QTimer::timeout, this, &ConverterProcess::announceProgress);
-  connect(&m_interpreter, &ConverterOutputInterpreter::recordEnded, this,
-          &ConverterProcess::recordEnded);
-  connect(&m_interpreter, &ConverterOutputInterpreter::barRedrawn, this,
-          &ConverterProcess::barRedrawn);
-  // Timed before anyone else hears of the new step, so views read its duration.
-  connect(&m_interpreter, &ConverterOutputInterpreter::currentStepChanged, this,
-          &ConverterProcess::followRunningStep);
-  connect(&m_interpreter, &ConverterOutputInterpreter::unnamedWorkStarted, this,
-          &ConverterProcess::followRunningStep);
-  connect(&m_interpreter, &ConverterOutputInterpreter::currentStepChanged, this, [this] {
-    announcePendingProgress();
-    emit currentStepChanged();
-  });
+  m_outputTaking.setSingleShot(true);
+  connect(&m_outputTaking, &QTimer::timeout, this, &ConverterProcess::takeOutput);
   m_clock.setInterval(1000);
   connect(&m_clock, &QTimer::timeout, this, &ConverterProcess::clockTicked);
-  m_heldProgressTimer.setSingleShot(true);
-  m_heldProgressTimer.setInterval(heldProgressDelayMs);
-  connect(&m_heldProgressTimer, &QTimer::timeout, &m_interpreter,
-          &ConverterOutputInterpreter::applyHeldProgress);
-  m_heldTextTimer.setSingleShot(true);
-  m_heldTextTimer.setInterval(heldTextDelayMs);
-  connect(&m_heldTextTimer, &QTimer::timeout, &m_interpreter, &ConverterOutputInterpreter::flush);
   m_graceTimer.setSingleShot(true);
   m_graceTimer.setInterval(terminationGraceMs);
   connect(&m_graceTimer, &QTimer::timeout, this, [this] { signalProcessGroup(SIGKILL); });
   m_process->setProgram(converterPath);
   m_process->setArguments(m_arguments);
-  m_process->setProcessChannelMode(QProcess::MergedChannels);
+  // The output bypasses QProcess: the reader's own pipe (see start()).
+  m_process->setProcessChannelMode(QProcess::ForwardedChannels);
   m_process->setStandardInputFile(QProcess::nullDevice());
-  m_process->setChildProcessModifier(
-      [application = ::getpid()] { prepareConverterChild(application); });
-  connect(m_process, &QProcess::readyReadStandardOutput, this,
-          &ConverterProcess::readAvailableOutput);
   connect(m_process, &QProcess::finished, this, &ConverterProcess::handleProcessFinished);
 }
 
@@ -132,6 +130,7 @@ ConverterProcess::~ConverterProcess() {
   m_process->disconnect(this);
   signalProcessGroup(SIGKILL);
   ProcessGroupGuard::shared().release(m_processGroup);
+  m_reader.reset();
   if (isRunning()) {
     m_process->waitForFinished();
   }
@@ -145,12 +144,21 @@ void ConverterProcess::start() {
   }
   writeStandardOutputLine(QStringLiteral("Arguments ") + quotedList(m_arguments));
   m_logger.append(tr("Starting python converter"), LogLevel::info);
+  const std::array<int, 2> output = outputPipe();
+  m_process->setChildProcessModifier([application = ::getpid(), output = output[1]] {
+    prepareConverterChild(application, output);
+  });
   m_process->start();
+  // The tool holds the write end now: the pipe ends when the tool and its helpers are gone.
+  ::close(output[1]);
   // Waiting for the launch makes its failure known to the caller right here.
   if (!m_process->waitForStarted()) {
+    ::close(output[0]);
     throw ConverterError(tr("The converter at %1 could not be launched: %2")
                              .arg(m_process->program(), m_process->errorString()));
   }
+  m_reader = std::make_unique<ConverterOutputReader>(output[0], m_logger.echoesToStandardOutput(),
+                                                     [this] { takeOutputSoon(); });
   m_launched = true;
   m_processGroup = m_process->processId();
   ProcessGroupGuard::shared().watch(m_processGroup);
@@ -194,30 +202,77 @@ void ConverterProcess::signalProcessGroup(int signalNumber) {
   }
 }
 
-void ConverterProcess::readAvailableOutput() {
-  const StandardOutputWriter::Batch copyOfTheRead(StandardOutputWriter::shared());
-  // The read takes over the process's buffer: no copy.
-  m_interpreter.feed(m_decoder.decodePiece(m_process->readAllStandardOutput()));
-  if (m_interpreter.holdsProgress()) {
-    m_heldProgressTimer.start();
+// Called on the reader's thread.
+void ConverterProcess::takeOutputSoon() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (m_outputTaking.isActive()) {
+          return;
+        }
+        const qint64 since = m_lastOutputTaken.isValid() ? m_lastOutputTaken.elapsed()
+                                                         : qint64(outputTakingIntervalMs);
+        m_outputTaking.start(int(std::max<qint64>(outputTakingIntervalMs - since, 0)));
+      },
+      Qt::QueuedConnection);
+}
+
+// One batch at a time: while the tool floods, the reader has the next one
+// ready as soon as this one is taken, and the window must get its turn.
+bool ConverterProcess::takeOutput() {
+  m_lastOutputTaken.start();
+  if (!m_reader || !m_reader->takeBatch(m_batch)) {
+    return false;
   }
-  if (m_interpreter.holdsText()) {
-    m_heldTextTimer.start();
+  apply(m_batch);
+  m_batch.clear();
+  return true;
+}
+
+// Replays what the reader's interpretation did, in its order.
+void ConverterProcess::apply(const ConverterOutputBatch &batch) {
+  using Kind = ConverterOutputBatch::Kind;
+  for (const ConverterOutputBatch::Entry &entry : batch.entries()) {
+    switch (entry.kind) {
+    case Kind::logLine:
+      m_logger.keep(batch.text(entry), batch.level(entry));
+      break;
+    case Kind::recordEnded:
+      emit recordEnded(batch.text(entry));
+      break;
+    case Kind::barRedrawn:
+      emit barRedrawn(batch.text(entry));
+      break;
+    case Kind::stepChanged:
+      m_currentStep = batch.step(entry);
+      m_unnamedWorkStarted = false;
+      // Timed before anyone else hears of the new step, so views read its duration.
+      followRunningStep();
+      announcePendingProgress();
+      emit currentStepChanged();
+      break;
+    case Kind::unnamedWorkStarted:
+      m_unnamedWorkStarted = true;
+      followRunningStep();
+      break;
+    case Kind::progress:
+      m_currentProgress = batch.progress(entry);
+      announceProgressSoon();
+      break;
+    }
   }
+  m_lastError = batch.lastError();
 }
 
 void ConverterProcess::handleProcessFinished() {
   // The end is announced only once everything the tool wrote has been read and
   // interpreted, so the owner judges the run on its final step.
-  {
-    // Copied before anyone hears of the end.
-    const StandardOutputWriter::Batch copyOfTheRest(StandardOutputWriter::shared());
-    readAvailableOutput();
-    m_interpreter.feed(m_decoder.finish());
-    m_interpreter.flush();
+  m_outputTaking.stop();
+  if (m_reader) {
+    m_reader->finish();
+    while (takeOutput()) {
+    }
   }
-  m_heldProgressTimer.stop();
-  m_heldTextTimer.stop();
   m_clock.stop();
   if (!m_finishedEmitted) {
     m_finishedEmitted = true;
@@ -260,14 +315,14 @@ void ConverterProcess::recordEnding() {
   } else {
     m_ending.exitStatus = m_process->exitCode();
   }
-  m_ending.lastError = m_interpreter.lastError();
+  m_ending.lastError = m_lastError;
   m_ending.durationMs = m_runTime.isValid() ? m_runTime.elapsed() : 0;
 }
 
 ConverterProcess::Step ConverterProcess::stepAtWork() const {
   const Step current = currentStep();
   const qsizetype at = m_steps.indexOf(current);
-  if (!m_interpreter.hasUnnamedWorkStarted() || at < 0 || at + 1 >= m_steps.size()) {
+  if (!m_unnamedWorkStarted || at < 0 || at + 1 >= m_steps.size()) {
     return current;
   }
   const Step next = m_steps.at(at + 1);

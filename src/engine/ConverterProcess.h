@@ -12,9 +12,10 @@
 #include <memory>
 #include <optional>
 
-#include "engine/ConverterOutputInterpreter.h"
+#include "engine/ConverterOutputBatch.h"
 #include "engine/ConverterTypes.h"
-#include "engine/Utf8StreamDecoder.h"
+
+class ConverterOutputReader;
 
 struct ConverterCommand;
 struct ExternalTools;
@@ -67,15 +68,13 @@ public:
   QString program() const;
   const QStringList &arguments() const { return m_arguments; }
   const QList<Step> &steps() const { return m_steps; }
-  Step currentStep() const { return m_interpreter.currentStep(); }
+  Step currentStep() const { return m_currentStep; }
   // The current step, unless the converter has moved on to work that it never
   // announces as a step (a T2I-Adapter's conversion after "Initialize"): then
   // the listed step after the current one that no marker sets, which is passed
   // once a later step is announced. Steps before it count as finished.
   Step runningStep() const { return m_runningStep; }
-  const std::optional<StepProgress> &currentProgress() const {
-    return m_interpreter.currentProgress();
-  }
+  const std::optional<StepProgress> &currentProgress() const { return m_currentProgress; }
   // Valid once finished() has been emitted.
   const Ending &ending() const { return m_ending; }
 
@@ -115,7 +114,8 @@ signals:
   void currentProgressChanged();
   void clockTicked();
   // Every record as the tool printed it, and the state of a bar being redrawn
-  // (see ConverterOutputInterpreter): views valid during the call only.
+  // (see ConverterOutputInterpreter; a redraw that a later one read at the same
+  // time replaces may not be told): views valid during the call only.
   void recordEnded(QStringView record);
   void barRedrawn(QStringView bar);
   // Once, after the tool ended and every byte of its output was interpreted.
@@ -124,7 +124,9 @@ signals:
 private:
   ConverterProcess(const ConverterCommand &command, const QString &converterPath, Logger &logger);
 
-  void readAvailableOutput();
+  bool takeOutput();
+  void takeOutputSoon();
+  void apply(const ConverterOutputBatch &batch);
   void handleProcessFinished();
   void recordEnding();
   Step stepAtWork() const;
@@ -138,12 +140,17 @@ private:
   QStringList m_arguments;
   QList<Step> m_steps;
   QProcess *m_process = nullptr;
-  Utf8StreamDecoder m_decoder;
-  ConverterOutputInterpreter m_interpreter;
-  // A bar redraw has no end of its own: it is shown once the output pauses.
-  QTimer m_heldProgressTimer;
-  // A line without its line feed yet (a prompt) is shown after a longer pause.
-  QTimer m_heldTextTimer;
+  // Reads and interprets the tool's output on a thread of its own.
+  std::unique_ptr<ConverterOutputReader> m_reader;
+  // The batch being replayed; its memory goes back to the reader.
+  ConverterOutputBatch m_batch;
+  // Output is taken at most once a frame: more often only costs the window.
+  QTimer m_outputTaking;
+  QElapsedTimer m_lastOutputTaken;
+  Step m_currentStep = Step::initialize;
+  bool m_unnamedWorkStarted = false;
+  std::optional<StepProgress> m_currentProgress;
+  QString m_lastError;
   // Progress is announced at most once a frame: a flood of bar redraws would
   // otherwise lay out the run view's progress line once per redraw.
   QTimer m_progressAnnouncement;

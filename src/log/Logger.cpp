@@ -38,8 +38,10 @@ qsizetype recordPrefixLength(QStringView line, QLatin1StringView level) {
   return 0;
 }
 
+} // namespace
+
 // The message of a record and its level, without copying the text.
-std::pair<QStringView, LogLevel> classifiedView(QStringView line) {
+std::pair<QStringView, LogLevel> Logger::classifiedView(QStringView line) {
   for (const RecordRule &rule : recordRules) {
     if (line.startsWith(rule.prefix)) {
       return {line.sliced(recordPrefixLength(line, rule.prefix)), rule.level};
@@ -47,8 +49,6 @@ std::pair<QStringView, LogLevel> classifiedView(QStringView line) {
   }
   return {line, LogLevel::plain};
 }
-
-} // namespace
 
 Logger::Logger(QObject *parent) : QObject(parent) {}
 
@@ -74,6 +74,13 @@ void Logger::log(QStringView line) {
 }
 
 void Logger::append(QStringView text, LogLevel level) {
+  keep(text, level);
+  if (echoes(text, level)) {
+    echo(text);
+  }
+}
+
+void Logger::keep(QStringView text, LogLevel level) {
   if (level == LogLevel::progress) {
     if (m_progressGroupStart < 0) {
       m_progressGroupStart = pieceCount();
@@ -93,7 +100,6 @@ void Logger::append(QStringView text, LogLevel level) {
     }
     appendInParts(text, level);
   }
-  echo(text);
 }
 
 // Laying out one row costs more than linearly in its length: a line of some

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <utility>
 
 class QQmlEngine;
 class QJSEngine;
@@ -56,8 +57,15 @@ public:
   void log(QStringView line);
   // The level of a tool record and its message without the record's prefix.
   static LogPiece classify(const QString &line);
+  static std::pair<QStringView, LogLevel> classifiedView(QStringView line);
   Q_INVOKABLE void append(const QString &text, LogLevel level) { append(QStringView(text), level); }
   void append(QStringView text, LogLevel level);
+  // Appends without the copy to standard output, for a caller that made it.
+  void keep(QStringView text, LogLevel level);
+  // Whether append() copies the line to standard output (when echoing at all).
+  static bool echoes(QStringView text, LogLevel level) {
+    return level == LogLevel::progress || !text.isEmpty();
+  }
   Q_INVOKABLE void clear();
 
   bool isEmpty() const { return m_isEmpty; }
@@ -79,6 +87,7 @@ public:
 
   // Every appended line is copied to standard output; benchmarks may silence it.
   void setEchoToStandardOutput(bool echo) { m_echo = echo; }
+  bool echoesToStandardOutput() const { return m_echo; }
 
 signals:
   void changed();

@@ -31,6 +31,16 @@ bool waitUntilWritable(int descriptor) {
   return ::poll(&watched, 1, -1) >= 0 || errno == EINTR;
 }
 
+// The lines of this thread's open batch, and where each ends; kept from one
+// batch to the next so a flood's batches reuse their memory.
+struct ThreadBatch {
+  const StandardOutputWriter *writer = nullptr;
+  int depth = 0;
+  QByteArray bytes;
+  std::vector<qsizetype> lineEnds;
+};
+thread_local ThreadBatch openBatch;
+
 } // namespace
 
 StandardOutputWriter::StandardOutputWriter(int descriptor, qsizetype capacity)
@@ -67,10 +77,10 @@ void StandardOutputWriter::guardStandardStreams() {
 }
 
 void StandardOutputWriter::writeLine(QStringView line) {
-  if (isBatching()) {
-    appendUtf8Growing(m_batch, line);
-    appendGrowing(m_batch, "\n");
-    m_batchLineEnds.push_back(m_batch.size());
+  if (openBatch.writer == this) {
+    appendUtf8Growing(openBatch.bytes, line);
+    appendGrowing(openBatch.bytes, "\n");
+    openBatch.lineEnds.push_back(openBatch.bytes.size());
     return;
   }
   // Most lines are short: encoded on the stack, no allocation.
@@ -82,20 +92,19 @@ void StandardOutputWriter::writeLine(QStringView line) {
 }
 
 StandardOutputWriter::Batch::Batch(StandardOutputWriter &writer) : m_writer(writer) {
-  if (m_writer.m_batchDepth++ == 0) {
-    m_writer.m_batchingThread = std::this_thread::get_id();
+  if (openBatch.depth++ == 0) {
+    openBatch.writer = &m_writer;
   }
 }
 
 StandardOutputWriter::Batch::~Batch() {
-  if (--m_writer.m_batchDepth == 0) {
-    m_writer.m_batchingThread = std::thread::id();
-    m_writer.enqueueBatch();
+  if (--openBatch.depth == 0) {
+    openBatch.writer = nullptr;
+    m_writer.enqueueBatch(openBatch.bytes, openBatch.lineEnds);
+    // Both keep their memory for the next batch.
+    openBatch.bytes.resize(0);
+    openBatch.lineEnds.clear();
   }
-}
-
-bool StandardOutputWriter::isBatching() const {
-  return m_batchingThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 void StandardOutputWriter::enqueue(QByteArrayView bytes) {
@@ -111,8 +120,9 @@ void StandardOutputWriter::enqueue(QByteArrayView bytes) {
 }
 
 // Each line of the batch is queued or dropped as if it had been written alone.
-void StandardOutputWriter::enqueueBatch() {
-  if (m_batchLineEnds.empty()) {
+void StandardOutputWriter::enqueueBatch(const QByteArray &batch,
+                                        const std::vector<qsizetype> &lineEnds) {
+  if (lineEnds.empty()) {
     return;
   }
   bool wake = false;
@@ -121,20 +131,17 @@ void StandardOutputWriter::enqueueBatch() {
     const bool wasEmpty = m_pending.isEmpty();
     const qsizetype queued = m_pending.size() + m_inFlight;
     bool queuedAny = false;
-    if (!m_stopped && queued + m_batch.size() <= m_capacity) {
-      queuedAny = enqueueLocked(m_batch);
+    if (!m_stopped && queued + batch.size() <= m_capacity) {
+      queuedAny = enqueueLocked(batch);
     } else {
       qsizetype start = 0;
-      for (const qsizetype end : m_batchLineEnds) {
-        queuedAny = enqueueLocked(QByteArrayView(m_batch).sliced(start, end - start)) || queuedAny;
+      for (const qsizetype end : lineEnds) {
+        queuedAny = enqueueLocked(QByteArrayView(batch).sliced(start, end - start)) || queuedAny;
         start = end;
       }
     }
     wake = queuedAny && (wasEmpty || batchIsDue());
   }
-  // Both keep their memory for the next batch.
-  m_batch.resize(0);
-  m_batchLineEnds.clear();
   if (wake) {
     m_wake.notify_one();
   }

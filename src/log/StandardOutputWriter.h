@@ -4,7 +4,6 @@
 #include <QByteArrayView>
 #include <QStringView>
 #include <QtGlobal>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -45,7 +44,8 @@ public:
   // While a batch is open, the lines its thread writes are gathered without
   // taking the lock and queued together when it closes: a flood writes
   // hundreds of lines per read of the converter's output. Lines of other
-  // threads go out as usual. Batches may nest; the outermost one queues.
+  // threads go out as usual, and other threads may hold batches of their own.
+  // Batches may nest; the outermost one queues.
   class Batch {
   public:
     explicit Batch(StandardOutputWriter &writer);
@@ -68,8 +68,7 @@ public:
 private:
   void enqueue(QByteArrayView bytes);
   bool enqueueLocked(QByteArrayView bytes);
-  void enqueueBatch();
-  bool isBatching() const;
+  void enqueueBatch(const QByteArray &batch, const std::vector<qsizetype> &lineEnds);
   void run();
   bool batchIsDue() const;
   bool writeAll(const QByteArray &bytes) const;
@@ -88,10 +87,5 @@ private:
   bool m_closing = false;
   // Callers waiting for the queue to drain: no batching while there are any.
   int m_drainWaiters = 0;
-  // The batching thread's lines, and where each ends; only that thread touches them.
-  std::atomic<std::thread::id> m_batchingThread;
-  int m_batchDepth = 0;
-  QByteArray m_batch;
-  std::vector<qsizetype> m_batchLineEnds;
   std::thread m_thread;
 };

@@ -167,7 +167,7 @@ private slots:
     connect(run.get(), &ConverterProcess::currentProgressChanged, this,
             [&] { overall << run->overallProgress(); });
     // Progress is announced at most once a frame, and a run written in one go
-    // takes less than one; every bar redraw still moves it.
+    // takes less than one; every bar redraw the window is told of still moves it.
     connect(run.get(), &ConverterProcess::barRedrawn, this,
             [&] { overall << run->overallProgress(); });
     connect(run.get(), &ConverterProcess::finished, this, [&] {
@@ -195,10 +195,12 @@ private slots:
     QVERIFY2(std::is_sorted(atSteps.begin(), atSteps.end()), qPrintable(QDebug::toString(atSteps)));
     QVERIFY(std::all_of(overall.begin(), overall.end(), [](double v) { return v >= 0 && v <= 1; }));
     const double stepCount = double(run->steps().size());
-    // It also moves within a step, between whole steps.
-    QVERIFY(std::any_of(overall.begin(), overall.end(), [stepCount](double value) {
-      return std::abs(value * stepCount - std::round(value * stepCount)) > 1e-6;
-    }));
+    // It also moves within a step, between whole steps, unless the whole run
+    // was read at once: then each bar is shown in its last state only.
+    QVERIFY(knob == "BREVANTO_STANDIN_ONE_WRITE" ||
+            std::any_of(overall.begin(), overall.end(), [stepCount](double value) {
+              return std::abs(value * stepCount - std::round(value * stepCount)) > 1e-6;
+            }));
     // Every step that ran has its duration; one never reached has none.
     const QStringList durations = run->stepDurationTexts();
     QCOMPARE(durations.value(int(Step::convertUnet)).endsWith(" s"), true);

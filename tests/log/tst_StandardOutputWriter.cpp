@@ -2,13 +2,16 @@
 
 #include <QByteArrayList>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTest>
 #include <csignal>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -103,6 +106,46 @@ private slots:
     QCOMPARE(pipe.drain(writer),
              QString::fromUtf8("\n\u2588\u258F 42%|\rnext\ncaf\u00e9\nafter\n").toUtf8());
     QVERIFY(!writer.hasStopped());
+    QCOMPARE(writer.droppedLineCount(), 0);
+  }
+
+  // Threads that each hold batches at the same time (two runs reading their
+  // converters) lose no line, and each line stays whole.
+  void batchesOfSeveralThreadsKeepTheirLines() {
+    Pipe pipe;
+    QVERIFY(pipe.isOpen());
+    constexpr int threads = 3;
+    constexpr int batches = 200;
+    constexpr int linesPerBatch = 20;
+    StandardOutputWriter writer(pipe.writer(), 64 * 1024 * 1024);
+    std::vector<std::thread> writers;
+    for (int thread = 0; thread < threads; ++thread) {
+      writers.emplace_back([&writer, thread] {
+        for (int batch = 0; batch < batches; ++batch) {
+          const StandardOutputWriter::Batch open(writer);
+          for (int line = 0; line < linesPerBatch; ++line) {
+            writer.writeLine(
+                QStringLiteral("thread %1 line %2").arg(thread).arg(batch * 100 + line));
+          }
+        }
+      });
+    }
+    QByteArray content;
+    for (std::thread &thread : writers) {
+      thread.join();
+    }
+    content = pipe.drain(writer);
+    QMap<QByteArray, int> countsPerThread;
+    for (const QByteArray &line : content.split('\n')) {
+      if (!line.isEmpty()) {
+        QVERIFY2(line.startsWith("thread ") && line.split(' ').size() == 4, line.constData());
+        ++countsPerThread[line.split(' ')[1]];
+      }
+    }
+    QCOMPARE(countsPerThread.size(), threads);
+    for (const int count : countsPerThread) {
+      QCOMPARE(count, batches * linesPerBatch);
+    }
     QCOMPARE(writer.droppedLineCount(), 0);
   }
 

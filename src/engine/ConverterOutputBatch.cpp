@@ -1,0 +1,61 @@
+#include "engine/ConverterOutputBatch.h"
+
+qsizetype ConverterOutputBatch::appendText(QStringView text) {
+  const qsizetype offset = m_text.size();
+  m_text.append(text);
+  return offset;
+}
+
+void ConverterOutputBatch::addLogLine(QStringView line, LogLevel level) {
+  m_entries.push_back({Kind::logLine, appendText(line), line.size(), int(level)});
+}
+
+void ConverterOutputBatch::addRecord(QStringView record) {
+  m_lastRecord = qsizetype(m_entries.size());
+  m_entries.push_back({Kind::recordEnded, appendText(record), record.size(), 0});
+}
+
+// A listener keeps only a bar's latest state until a record ends it.
+void ConverterOutputBatch::addBarRedraw(QStringView bar) {
+  if (m_lastBar > m_lastRecord) {
+    Entry &replaced = m_entries[std::size_t(m_lastBar)];
+    // Nothing after the replaced bar kept text of its own: its text makes room.
+    if (replaced.offset + replaced.length == m_text.size()) {
+      m_text.truncate(replaced.offset);
+    }
+    replaced.offset = appendText(bar);
+    replaced.length = bar.size();
+    return;
+  }
+  m_lastBar = qsizetype(m_entries.size());
+  m_entries.push_back({Kind::barRedrawn, appendText(bar), bar.size(), 0});
+}
+
+void ConverterOutputBatch::addStepChange(Step step) {
+  m_lastStepChange = qsizetype(m_entries.size());
+  m_entries.push_back({Kind::stepChanged, 0, 0, int(step)});
+}
+
+void ConverterOutputBatch::addUnnamedWork() {
+  m_lastStepChange = qsizetype(m_entries.size());
+  m_entries.push_back({Kind::unnamedWorkStarted, 0, 0, 0});
+}
+
+// Observers of the step read the progress when it changes, and the run's log
+// file when a record ends, so a progress is not merged across either.
+void ConverterOutputBatch::addProgress(const std::optional<StepProgress> &progress) {
+  if (m_lastProgress > m_lastStepChange && m_lastProgress > m_lastRecord) {
+    m_progresses[std::size_t(m_entries[std::size_t(m_lastProgress)].offset)] = progress;
+    return;
+  }
+  m_lastProgress = qsizetype(m_entries.size());
+  m_entries.push_back({Kind::progress, qsizetype(m_progresses.size()), 0, 0});
+  m_progresses.push_back(progress);
+}
+
+void ConverterOutputBatch::clear() {
+  m_text.resize(0);
+  m_entries.clear();
+  m_progresses.clear();
+  m_lastBar = m_lastProgress = m_lastRecord = m_lastStepChange = -1;
+}

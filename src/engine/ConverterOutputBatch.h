@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+#include <vector>
+
+#include "engine/ConverterTypes.h"
+#include "log/LogLevel.h"
+
+// What the interpretation of some of the converter's output did, in order, for
+// the thread that shows it to replay: log lines, records and bar redraws, step
+// and progress changes. A bar redraw or a progress change that a later one in
+// the batch replaces before a record ends (or, for a progress, the step
+// changes) keeps its place but takes the later state: a flood redraws its bars
+// far faster than anyone reads them, and the thread that shows them should not
+// pay for each.
+class ConverterOutputBatch {
+public:
+  using Step = Converter::Step;
+  using StepProgress = Converter::StepProgress;
+
+  enum class Kind { logLine, recordEnded, barRedrawn, stepChanged, unnamedWorkStarted, progress };
+
+  struct Entry {
+    Kind kind;
+    // The entry's text in text(), or its index in the batch's progress states.
+    qsizetype offset = 0;
+    qsizetype length = 0;
+    // The log line's level, or the step's value.
+    int value = 0;
+  };
+
+  bool isEmpty() const { return m_entries.empty(); }
+  const std::vector<Entry> &entries() const { return m_entries; }
+  QStringView text(const Entry &entry) const {
+    return QStringView(m_text).sliced(entry.offset, entry.length);
+  }
+  LogLevel level(const Entry &entry) const { return LogLevel(entry.value); }
+  Step step(const Entry &entry) const { return Step(entry.value); }
+  const std::optional<StepProgress> &progress(const Entry &entry) const {
+    return m_progresses[std::size_t(entry.offset)];
+  }
+  // The last error the tool had reported when the batch was handed over.
+  const QString &lastError() const { return m_lastError; }
+
+  void addLogLine(QStringView line, LogLevel level);
+  void addRecord(QStringView record);
+  void addBarRedraw(QStringView bar);
+  void addStepChange(Step step);
+  void addUnnamedWork();
+  void addProgress(const std::optional<StepProgress> &progress);
+  void setLastError(const QString &error) { m_lastError = error; }
+
+  // Empties the batch but keeps its memory: a fresh buffer's pages are faulted
+  // in one by one, which a flood would pay for every batch.
+  void clear();
+
+private:
+  qsizetype appendText(QStringView text);
+
+  QString m_text;
+  std::vector<Entry> m_entries;
+  std::vector<std::optional<StepProgress>> m_progresses;
+  QString m_lastError;
+  // Where the newest bar redraw and progress entries stand, and the newest
+  // record and step change they may not be merged across; -1 for none.
+  qsizetype m_lastBar = -1;
+  qsizetype m_lastProgress = -1;
+  qsizetype m_lastRecord = -1;
+  qsizetype m_lastStepChange = -1;
+};

@@ -1,0 +1,215 @@
+#include "engine/ConverterOutputReader.h"
+
+#include "log/Logger.h"
+#include "log/StandardOutputWriter.h"
+
+#include <array>
+#include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+
+// A read takes what the pipe holds, up to this much: its copy to standard
+// output is queued whole, which a much larger read would not fit the queue.
+constexpr qsizetype readSize = qsizetype(64) << 10;
+// What is left in the pipe once the tool has ended is read in at most this many
+// reads: a helper the tool left behind may write on without end.
+constexpr int readsAfterTheEnd = 64;
+
+void writeStandardOutputLine(QStringView line) {
+  StandardOutputWriter::shared().writeLine(line);
+}
+
+} // namespace
+
+ConverterOutputReader::ConverterOutputReader(int descriptor, bool echo, BatchReady batchReady)
+    : m_descriptor(descriptor), m_wakeDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      m_batchReady(std::move(batchReady)), m_interpreter(
+                                               [this, echo](QStringView line, LogLevel level) {
+                                                 m_building.addLogLine(line, level);
+                                                 if (echo && Logger::echoes(line, level)) {
+                                                   writeStandardOutputLine(line);
+                                                 }
+                                               },
+                                               writeStandardOutputLine) {
+  m_buffer.resize(readSize);
+  QObject::connect(&m_interpreter, &ConverterOutputInterpreter::recordEnded,
+                   [this](QStringView record) { m_building.addRecord(record); });
+  QObject::connect(&m_interpreter, &ConverterOutputInterpreter::barRedrawn,
+                   [this](QStringView bar) { m_building.addBarRedraw(bar); });
+  QObject::connect(&m_interpreter, &ConverterOutputInterpreter::currentStepChanged,
+                   [this] { m_building.addStepChange(m_interpreter.currentStep()); });
+  QObject::connect(&m_interpreter, &ConverterOutputInterpreter::unnamedWorkStarted,
+                   [this] { m_building.addUnnamedWork(); });
+  QObject::connect(&m_interpreter, &ConverterOutputInterpreter::currentProgressChanged,
+                   [this] { m_building.addProgress(m_interpreter.currentProgress()); });
+  m_thread = std::thread([this] { run(); });
+}
+
+ConverterOutputReader::~ConverterOutputReader() {
+  stop(Request::abandon);
+  ::close(m_descriptor);
+  ::close(m_wakeDescriptor);
+}
+
+bool ConverterOutputReader::takeBatch(ConverterOutputBatch &into) {
+  bool wakeReader = false;
+  {
+    const std::lock_guard lock(m_mutex);
+    if (m_readyFull) {
+      std::swap(m_ready, into);
+      m_readyFull = false;
+      wakeReader = m_holding;
+    } else if (m_ended && !m_building.isEmpty()) {
+      // The thread has ended: what it held is the last batch.
+      std::swap(m_building, into);
+    } else {
+      return false;
+    }
+  }
+  if (wakeReader) {
+    wake();
+  }
+  return true;
+}
+
+void ConverterOutputReader::finish() {
+  stop(Request::finish);
+}
+
+void ConverterOutputReader::stop(Request request) {
+  {
+    const std::lock_guard lock(m_mutex);
+    if (m_request == Request::none) {
+      m_request = request;
+    }
+  }
+  wake();
+  if (m_thread.joinable()) {
+    m_thread.join();
+  }
+}
+
+void ConverterOutputReader::wake() const {
+  const quint64 one = 1;
+  [[maybe_unused]] const ssize_t written = ::write(m_wakeDescriptor, &one, sizeof one);
+}
+
+ConverterOutputReader::Request ConverterOutputReader::pendingRequest() {
+  const std::lock_guard lock(m_mutex);
+  return m_request;
+}
+
+void ConverterOutputReader::run() {
+  std::array<pollfd, 2> watched{{{m_descriptor, POLLIN, 0}, {m_wakeDescriptor, POLLIN, 0}}};
+  for (;;) {
+    watched[0].fd = m_open ? m_descriptor : -1;
+    if (::poll(watched.data(), watched.size(), pollTimeoutMs()) < 0 && errno != EINTR) {
+      break;
+    }
+    if (watched[1].revents != 0) {
+      quint64 count = 0;
+      [[maybe_unused]] const ssize_t read = ::read(m_wakeDescriptor, &count, sizeof count);
+    }
+    const Request request = pendingRequest();
+    if (request == Request::abandon) {
+      break;
+    }
+    if (request == Request::finish) {
+      readWhatIsLeft();
+      break;
+    }
+    if (m_open && watched[0].revents != 0) {
+      const StandardOutputWriter::Batch copyOfTheRead(StandardOutputWriter::shared());
+      m_open = readOnce();
+      armHeldDeadlines();
+    }
+    applyDueDeadlines();
+    handOver();
+  }
+  const std::lock_guard lock(m_mutex);
+  m_ended = true;
+}
+
+// False once the pipe is at its end (or broken).
+bool ConverterOutputReader::readOnce() {
+  const ssize_t count = ::read(m_descriptor, m_buffer.data(), std::size_t(m_buffer.size()));
+  if (count > 0) {
+    m_interpreter.feed(m_decoder.decodePiece(QByteArrayView(m_buffer.constData(), count)));
+    return true;
+  }
+  return count < 0 && (errno == EAGAIN || errno == EINTR);
+}
+
+// Everything the tool wrote is interpreted before its end is told.
+void ConverterOutputReader::readWhatIsLeft() {
+  const StandardOutputWriter::Batch copyOfTheRest(StandardOutputWriter::shared());
+  for (int reads = 0; m_open && reads < readsAfterTheEnd; ++reads) {
+    pollfd readable{m_descriptor, POLLIN, 0};
+    if (::poll(&readable, 1, 0) <= 0) {
+      break;
+    }
+    m_open = readOnce();
+  }
+  m_interpreter.feed(m_decoder.finish());
+  m_interpreter.flush();
+  m_building.setLastError(m_interpreter.lastError());
+}
+
+// The pauses count from the last read, as long as something is held.
+void ConverterOutputReader::armHeldDeadlines() {
+  const Clock::time_point now = Clock::now();
+  if (m_interpreter.holdsProgress()) {
+    m_heldProgressDeadline = now + heldProgressDelay;
+  }
+  if (m_interpreter.holdsText()) {
+    m_heldTextDeadline = now + heldTextDelay;
+  }
+}
+
+void ConverterOutputReader::applyDueDeadlines() {
+  const Clock::time_point now = Clock::now();
+  if (m_heldProgressDeadline && *m_heldProgressDeadline <= now) {
+    m_heldProgressDeadline.reset();
+    m_interpreter.applyHeldProgress();
+  }
+  if (m_heldTextDeadline && *m_heldTextDeadline <= now) {
+    m_heldTextDeadline.reset();
+    m_interpreter.flush();
+  }
+}
+
+int ConverterOutputReader::pollTimeoutMs() const {
+  std::optional<Clock::time_point> next = m_heldProgressDeadline;
+  if (m_heldTextDeadline && (!next || *m_heldTextDeadline < *next)) {
+    next = m_heldTextDeadline;
+  }
+  if (!next) {
+    return -1;
+  }
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now());
+  return int(std::max<qint64>(wait.count(), 0));
+}
+
+// Hands the batch over when the last one was taken; otherwise it keeps growing
+// until then.
+void ConverterOutputReader::handOver() {
+  if (m_building.isEmpty()) {
+    return;
+  }
+  m_building.setLastError(m_interpreter.lastError());
+  {
+    const std::lock_guard lock(m_mutex);
+    if (m_readyFull) {
+      m_holding = true;
+      return;
+    }
+    std::swap(m_ready, m_building);
+    m_readyFull = true;
+    m_holding = false;
+  }
+  m_building.clear();
+  m_batchReady();
+}

@@ -1,0 +1,310 @@
+#include "LogLines.h"
+#include "engine/ConverterOutputBatch.h"
+#include "engine/ConverterOutputInterpreter.h"
+#include "engine/ConverterOutputReader.h"
+#include "engine/Utf8StreamDecoder.h"
+
+#include <QTest>
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+using Kind = ConverterOutputBatch::Kind;
+
+namespace {
+
+// What a run shows of its output, in a form QCOMPARE can show.
+struct Shown {
+  QStringList log;     // "<level>:<text>"
+  QStringList steps;   // every step change
+  QStringList records; // every record as printed
+  QString progress;    // the last progress
+  QString lastError;
+};
+
+QString describe(const std::optional<Converter::StepProgress> &progress) {
+  return progress ? QStringLiteral("%1|%2|%3")
+                        .arg(progress->step, progress->etaString)
+                        .arg(progress->percentage)
+                  : QStringLiteral("none");
+}
+
+// The output as the interpreter sees it in one go, without a thread.
+Shown interpretedDirectly(const QByteArray &output) {
+  Logger logger(nullptr);
+  logger.setEchoToStandardOutput(false);
+  Shown shown;
+  ConverterOutputInterpreter interpreter(logger, [](QStringView) {});
+  QObject::connect(&interpreter, &ConverterOutputInterpreter::currentStepChanged,
+                   [&] { shown.steps << Converter::description(interpreter.currentStep()); });
+  QObject::connect(&interpreter, &ConverterOutputInterpreter::recordEnded,
+                   [&](QStringView record) { shown.records << record.toString(); });
+  Utf8StreamDecoder decoder;
+  interpreter.feed(decoder.decodePiece(output));
+  interpreter.feed(decoder.finish());
+  interpreter.flush();
+  shown.log = logLines(logger);
+  shown.progress = describe(interpreter.currentProgress());
+  shown.lastError = interpreter.lastError();
+  return shown;
+}
+
+// Replays batches the way a run shows them.
+class Replay {
+public:
+  Replay() { m_logger.setEchoToStandardOutput(false); }
+
+  void apply(const ConverterOutputBatch &batch) {
+    for (const ConverterOutputBatch::Entry &entry : batch.entries()) {
+      switch (entry.kind) {
+      case Kind::logLine:
+        m_logger.keep(batch.text(entry), batch.level(entry));
+        break;
+      case Kind::recordEnded:
+        m_shown.records << batch.text(entry).toString();
+        break;
+      case Kind::stepChanged:
+        m_shown.steps << Converter::description(batch.step(entry));
+        break;
+      case Kind::progress:
+        m_shown.progress = describe(batch.progress(entry));
+        break;
+      case Kind::barRedrawn:
+      case Kind::unnamedWorkStarted:
+        break;
+      }
+    }
+    m_shown.lastError = batch.lastError();
+  }
+  // Takes every batch waiting.
+  void takeFrom(ConverterOutputReader &reader) {
+    ConverterOutputBatch batch;
+    while (reader.takeBatch(batch)) {
+      apply(batch);
+      batch.clear();
+    }
+  }
+  Shown shown() const {
+    Shown shown = m_shown;
+    shown.log = logLines(m_logger);
+    return shown;
+  }
+
+private:
+  Logger m_logger{nullptr};
+  Shown m_shown{{}, {}, {}, QStringLiteral("none"), {}};
+};
+
+void compareShown(const Shown &actual, const Shown &expected) {
+  QCOMPARE(actual.log, expected.log);
+  QCOMPARE(actual.steps, expected.steps);
+  QCOMPARE(actual.records, expected.records);
+  QCOMPARE(actual.progress, expected.progress);
+  QCOMPARE(actual.lastError, expected.lastError);
+}
+
+QByteArray bar(int done, bool ended = false) {
+  return "\rRunning MIL default pipeline: " + QByteArray::number(done * 10) +
+         "%|\xe2\x96\x88\xe2\x96\x8f | " + QByteArray::number(done) + "/10 [00:01<00:02]" +
+         (ended ? "\n" : "");
+}
+
+// A short conversion: step markers, bars redrawn many times over (three bytes
+// characters included), a record glued to an open bar, "\r\n", a malformed
+// byte, the parser's complaint, an error, and a last line without its end.
+QByteArray sampleOutput() {
+  QByteArray output = "WARNING:__main__:stand-in\nINFO:__main__:Converting unet\n";
+  for (int done = 0; done <= 10; ++done) {
+    output += bar(done, done == 10);
+  }
+  output += "INFO:__main__:Converting text_encoder\n" + bar(3) + bar(4) +
+            "WARNING:x:glued to the bar\n" + "odd byte \xff here\r\n" +
+            "usage: BrevantoTools [-h]\n" + "ERROR:__main__:it broke\n" +
+            "INFO:__main__:Quantizing weights\n" + bar(5) + bar(6) + "no end";
+  return output;
+}
+
+// A pipe whose ends close when it goes.
+struct Pipe {
+  int read = -1;
+  int write = -1;
+  Pipe() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) == 0) {
+      read = ends[0];
+      write = ends[1];
+      ::fcntl(read, F_SETFL, O_NONBLOCK);
+    }
+  }
+  ~Pipe() { closeWriter(); }
+  void closeWriter() {
+    if (write >= 0) {
+      ::close(write);
+      write = -1;
+    }
+  }
+  bool writeAll(QByteArrayView bytes) const {
+    for (qsizetype at = 0; at < bytes.size();) {
+      const ssize_t written = ::write(write, bytes.data() + at, std::size_t(bytes.size() - at));
+      if (written <= 0) {
+        return false;
+      }
+      at += written;
+    }
+    return true;
+  }
+};
+
+// The reader takes over the read end.
+std::unique_ptr<ConverterOutputReader> readerOf(Pipe &pipe, std::atomic<int> *ready = nullptr) {
+  auto reader = std::make_unique<ConverterOutputReader>(pipe.read, false, [ready] {
+    if (ready != nullptr) {
+      ++*ready;
+    }
+  });
+  pipe.read = -1;
+  return reader;
+}
+
+} // namespace
+
+class TestConverterOutputReader : public QObject {
+  Q_OBJECT
+
+private slots:
+  // A write to a pipe whose reader has gone fails instead of ending the test.
+  void initTestCase() { std::signal(SIGPIPE, SIG_IGN); }
+
+  // Whatever the pipe carries per write, and whenever the batches are taken,
+  // what is shown is what the interpreter makes of the whole output at once.
+  void showsWhatTheInterpreterMakesOfTheOutput_data() {
+    QTest::addColumn<int>("writeSize");
+    QTest::addColumn<bool>("takenWhileRunning");
+    QTest::newRow("one write, taken at the end") << 1 << false;
+    QTest::newRow("a byte per write, taken while running") << 1 << true;
+    QTest::newRow("seven bytes per write, taken while running") << 7 << true;
+    QTest::newRow("the whole output in one write") << 0 << true;
+  }
+  void showsWhatTheInterpreterMakesOfTheOutput() {
+    QFETCH(int, writeSize);
+    QFETCH(bool, takenWhileRunning);
+    const QByteArray output = sampleOutput();
+    const Shown expected = interpretedDirectly(output);
+    QVERIFY(expected.steps.contains("Compress"));
+    QVERIFY(expected.log.contains("plain:odd byte \uFFFD here"));
+
+    Pipe pipe;
+    QVERIFY(pipe.write >= 0);
+    std::atomic<int> ready = 0;
+    const auto reader = readerOf(pipe, &ready);
+    Replay replay;
+    const qsizetype step = writeSize > 0 ? writeSize : output.size();
+    for (qsizetype at = 0; at < output.size(); at += step) {
+      QVERIFY(pipe.writeAll(QByteArrayView(output).sliced(at, std::min(step, output.size() - at))));
+      if (takenWhileRunning) {
+        replay.takeFrom(*reader);
+      }
+    }
+    pipe.closeWriter();
+    reader->finish();
+    replay.takeFrom(*reader);
+    compareShown(replay.shown(), expected);
+    if (takenWhileRunning && writeSize == 1) {
+      QVERIFY(ready > 1);
+    }
+  }
+
+  // A bar that is not redrawn again is shown after a short quiet, a line
+  // without its line feed (a prompt) after a longer one, with the tool still running.
+  void heldOutputIsShownAfterQuiet_data() {
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("progress");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("an open bar") << bar(4) << "Running MIL default pipeline| 4/10 [00:01<00:02]|0.4"
+                                 << "progress:Running MIL default pipeline: 40%|█▏ | 4/10 "
+                                    "[00:01<00:02]";
+    QTest::newRow("a prompt") << QByteArray("Overwrite? [y/N] ") << "none"
+                              << "plain:Overwrite? [y/N]";
+  }
+  void heldOutputIsShownAfterQuiet() {
+    QFETCH(QByteArray, output);
+    QFETCH(QString, progress);
+    QFETCH(QString, logged);
+    Pipe pipe;
+    const auto reader = readerOf(pipe);
+    Replay replay;
+    QVERIFY(pipe.writeAll(output));
+    QTRY_VERIFY_WITH_TIMEOUT((replay.takeFrom(*reader), !replay.shown().log.isEmpty()), 10000);
+    QCOMPARE(replay.shown().log, QStringList{logged});
+    QCOMPARE(replay.shown().progress, progress);
+  }
+
+  // A helper the tool left behind may hold the pipe open and write on: the
+  // end still comes, with what the pipe held, and so does an abandoned read.
+  void endsWhileTheWriteEndStaysOpen() {
+    Pipe pipe;
+    const auto finished = readerOf(pipe);
+    QVERIFY(pipe.writeAll("INFO:__main__:Converting unet\nlast words"));
+    finished->finish();
+    Replay replay;
+    replay.takeFrom(*finished);
+    QCOMPARE(replay.shown().log, (QStringList{"info:Converting unet", "plain:last words"}));
+
+    Pipe busy;
+    std::atomic<bool> writing = true;
+    std::thread helper([&] {
+      while (writing && busy.writeAll("INFO:__main__:still here\n")) {
+      }
+    });
+    { const auto abandoned = readerOf(busy); }
+    writing = false;
+    busy.closeWriter();
+    helper.join();
+  }
+
+  // A bar or a progress that a later one replaces before a record ends takes
+  // the later state in its place; a record (or, for a progress, a step change)
+  // in between keeps both.
+  void laterStatesReplaceEarlierOnesInPlace() {
+    const Converter::StepProgress first{QStringLiteral("a"), QStringLiteral("1"), 0.1F};
+    const Converter::StepProgress second{QStringLiteral("a"), QStringLiteral("2"), 0.2F};
+    ConverterOutputBatch batch;
+    batch.addProgress(first);
+    batch.addBarRedraw(u"bar 1");
+    batch.addLogLine(u"line", LogLevel::plain);
+    batch.addProgress(second);
+    batch.addBarRedraw(u"bar 2");
+    batch.addRecord(u"bar 2 ended");
+    batch.addProgress(first);
+    batch.addBarRedraw(u"bar 3");
+    batch.addStepChange(Converter::Step::convertUnet);
+    batch.addProgress(std::nullopt);
+
+    QStringList entries;
+    for (const ConverterOutputBatch::Entry &entry : batch.entries()) {
+      switch (entry.kind) {
+      case Kind::progress:
+        entries << "progress " + describe(batch.progress(entry));
+        break;
+      case Kind::stepChanged:
+        entries << "step " + Converter::description(batch.step(entry));
+        break;
+      default:
+        entries << batch.text(entry).toString();
+      }
+    }
+    QCOMPARE(entries,
+             (QStringList{"progress a|2|0.2", "bar 2", "line", "bar 2 ended", "progress a|1|0.1",
+                          "bar 3", "step Convert Unet", "progress none"}));
+    batch.clear();
+    QVERIFY(batch.isEmpty());
+    batch.addBarRedraw(u"again");
+    QCOMPARE(batch.text(batch.entries().front()), u"again");
+  }
+};
+
+QTEST_GUILESS_MAIN(TestConverterOutputReader)
+#include "tst_ConverterOutputReader.moc"
