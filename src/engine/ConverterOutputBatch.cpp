@@ -45,12 +45,40 @@ void ConverterOutputBatch::addUnnamedWork() {
 // file when a record ends, so a progress is not merged across either.
 void ConverterOutputBatch::addProgress(const std::optional<StepProgress> &progress) {
   if (m_lastProgress > m_lastStepChange && m_lastProgress > m_lastRecord) {
-    m_progresses[std::size_t(m_entries[std::size_t(m_lastProgress)].offset)] = progress;
+    ProgressState &replaced =
+        m_progresses[std::size_t(m_entries[std::size_t(m_lastProgress)].offset)];
+    // Its texts make room when nothing kept text after them.
+    if (replaced.present && replaced.etaEnd == m_text.size()) {
+      m_text.truncate(replaced.stepOffset);
+    }
+    replaced = stateOf(progress);
     return;
   }
   m_lastProgress = qsizetype(m_entries.size());
   m_entries.push_back({Kind::progress, qsizetype(m_progresses.size()), 0, 0});
-  m_progresses.push_back(progress);
+  m_progresses.push_back(stateOf(progress));
+}
+
+ConverterOutputBatch::ProgressState
+ConverterOutputBatch::stateOf(const std::optional<StepProgress> &progress) {
+  if (!progress) {
+    return {};
+  }
+  const qsizetype stepOffset = appendText(progress->step);
+  const qsizetype etaOffset = appendText(progress->etaString);
+  return {true, stepOffset, etaOffset, m_text.size(), progress->percentage};
+}
+
+std::optional<ConverterOutputBatch::ProgressView>
+ConverterOutputBatch::progress(const Entry &entry) const {
+  const ProgressState &state = m_progresses[std::size_t(entry.offset)];
+  if (!state.present) {
+    return std::nullopt;
+  }
+  const QStringView text(m_text);
+  return ProgressView{text.sliced(state.stepOffset, state.etaOffset - state.stepOffset),
+                      text.sliced(state.etaOffset, state.etaEnd - state.etaOffset),
+                      state.percentage};
 }
 
 void ConverterOutputBatch::clear() {

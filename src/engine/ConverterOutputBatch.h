@@ -38,9 +38,13 @@ public:
   }
   LogLevel level(const Entry &entry) const { return LogLevel(entry.value); }
   Step step(const Entry &entry) const { return Step(entry.value); }
-  const std::optional<StepProgress> &progress(const Entry &entry) const {
-    return m_progresses[std::size_t(entry.offset)];
-  }
+  // A progress whose texts are views of the batch, valid while it is.
+  struct ProgressView {
+    QStringView step;
+    QStringView etaString;
+    float percentage = 0;
+  };
+  std::optional<ProgressView> progress(const Entry &entry) const;
   // The last error the tool had reported when the batch was handed over.
   const QString &lastError() const { return m_lastError; }
 
@@ -61,7 +65,18 @@ private:
 
   QString m_text;
   std::vector<Entry> m_entries;
-  std::vector<std::optional<StepProgress>> m_progresses;
+  // The progress texts are kept in the batch's text as well: a copy of the
+  // interpreter's strings would be detached and freed on the other thread.
+  struct ProgressState {
+    bool present = false;
+    qsizetype stepOffset = 0;
+    qsizetype etaOffset = 0;
+    qsizetype etaEnd = 0;
+    float percentage = 0;
+  };
+  ProgressState stateOf(const std::optional<StepProgress> &progress);
+
+  std::vector<ProgressState> m_progresses;
   QString m_lastError;
   // Where the newest bar redraw and progress entries stand, and the newest
   // record and step change they may not be merged across; -1 for none.

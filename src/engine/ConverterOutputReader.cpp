@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <poll.h>
+#include <set>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -20,6 +22,39 @@ constexpr int readsAfterTheEnd = 64;
 
 void writeStandardOutputLine(QStringView line) {
   StandardOutputWriter::shared().writeLine(line);
+}
+
+// The readers whose threads run. Never destroyed: it is used while the
+// process exits.
+struct LiveReaders {
+  std::mutex mutex;
+  std::set<ConverterOutputReader *> readers;
+};
+LiveReaders &liveReaders() {
+  static auto *live = new LiveReaders;
+  return *live;
+}
+
+// The application may exit without ending its runs (it lost its display):
+// their threads stop before the objects they use are destroyed.
+void abandonLiveReaders() {
+  LiveReaders &live = liveReaders();
+  const std::lock_guard lock(live.mutex);
+  for (ConverterOutputReader *reader : live.readers) {
+    reader->abandon();
+  }
+}
+
+void noteLiveReader(ConverterOutputReader *reader, bool live) {
+  static const bool registered = std::atexit(abandonLiveReaders) == 0;
+  Q_UNUSED(registered);
+  LiveReaders &readers = liveReaders();
+  const std::lock_guard lock(readers.mutex);
+  if (live) {
+    readers.readers.insert(reader);
+  } else {
+    readers.readers.erase(reader);
+  }
 }
 
 } // namespace
@@ -45,10 +80,12 @@ ConverterOutputReader::ConverterOutputReader(int descriptor, bool echo, BatchRea
                    [this] { m_building.addUnnamedWork(); });
   QObject::connect(&m_interpreter, &ConverterOutputInterpreter::currentProgressChanged,
                    [this] { m_building.addProgress(m_interpreter.currentProgress()); });
+  noteLiveReader(this, true);
   m_thread = std::thread([this] { run(); });
 }
 
 ConverterOutputReader::~ConverterOutputReader() {
+  noteLiveReader(this, false);
   stop(Request::abandon);
   ::close(m_descriptor);
   ::close(m_wakeDescriptor);
@@ -77,6 +114,10 @@ bool ConverterOutputReader::takeBatch(ConverterOutputBatch &into) {
 
 void ConverterOutputReader::finish() {
   stop(Request::finish);
+}
+
+void ConverterOutputReader::abandon() {
+  stop(Request::abandon);
 }
 
 void ConverterOutputReader::stop(Request request) {

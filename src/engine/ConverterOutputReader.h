@@ -41,6 +41,8 @@ public:
   // The tool has ended: reads what its pipe still holds, interprets the rest
   // as it stands and ends the thread. Batches are then taken until none is left.
   void finish();
+  // Stops reading at once; what was not taken is lost.
+  void abandon();
 
 private:
   enum class Request { none, finish, abandon };

@@ -256,12 +256,32 @@ void ConverterProcess::apply(const ConverterOutputBatch &batch) {
       followRunningStep();
       break;
     case Kind::progress:
-      m_currentProgress = batch.progress(entry);
+      setProgress(batch.progress(entry));
       announceProgressSoon();
       break;
     }
   }
   m_lastError = batch.lastError();
+}
+
+// Reuses the texts' buffers: a flood sets the progress thousands of times a second.
+void ConverterProcess::setProgress(
+    const std::optional<ConverterOutputBatch::ProgressView> &progress) {
+  if (!progress) {
+    if (m_currentProgress) {
+      m_spareProgress = *std::move(m_currentProgress);
+      m_currentProgress.reset();
+    }
+    return;
+  }
+  if (!m_currentProgress) {
+    m_currentProgress = std::move(m_spareProgress);
+  }
+  m_currentProgress->step.resize(0);
+  m_currentProgress->step.append(progress->step);
+  m_currentProgress->etaString.resize(0);
+  m_currentProgress->etaString.append(progress->etaString);
+  m_currentProgress->percentage = progress->percentage;
 }
 
 void ConverterProcess::handleProcessFinished() {

@@ -127,6 +127,7 @@ private:
   bool takeOutput();
   void takeOutputSoon();
   void apply(const ConverterOutputBatch &batch);
+  void setProgress(const std::optional<ConverterOutputBatch::ProgressView> &progress);
   void handleProcessFinished();
   void recordEnding();
   Step stepAtWork() const;
@@ -150,6 +151,8 @@ private:
   Step m_currentStep = Step::initialize;
   bool m_unnamedWorkStarted = false;
   std::optional<StepProgress> m_currentProgress;
+  // The texts of a progress just cleared, kept for the next one.
+  StepProgress m_spareProgress;
   QString m_lastError;
   // Progress is announced at most once a frame: a flood of bar redraws would
   // otherwise lay out the run view's progress line once per redraw.

@@ -25,7 +25,7 @@ struct Shown {
   QString lastError;
 };
 
-QString describe(const std::optional<Converter::StepProgress> &progress) {
+template <typename Progress> QString describe(const std::optional<Progress> &progress) {
   return progress ? QStringLiteral("%1|%2|%3")
                         .arg(progress->step, progress->etaString)
                         .arg(progress->percentage)
