@@ -198,8 +198,7 @@ private slots:
 
     Pipe pipe;
     QVERIFY(pipe.write >= 0);
-    std::atomic<int> ready = 0;
-    const auto reader = readerOf(pipe, &ready);
+    const auto reader = readerOf(pipe);
     Replay replay;
     const qsizetype step = writeSize > 0 ? writeSize : output.size();
     for (qsizetype at = 0; at < output.size(); at += step) {
@@ -212,9 +211,6 @@ private slots:
     reader->finish();
     replay.takeFrom(*reader);
     compareShown(replay.shown(), expected);
-    if (takenWhileRunning && writeSize == 1) {
-      QVERIFY(ready > 1);
-    }
   }
 
   // A bar that is not redrawn again is shown after a short quiet, a line
@@ -234,10 +230,13 @@ private slots:
     QFETCH(QString, progress);
     QFETCH(QString, logged);
     Pipe pipe;
-    const auto reader = readerOf(pipe);
+    std::atomic<int> ready = 0;
+    const auto reader = readerOf(pipe, &ready);
     Replay replay;
     QVERIFY(pipe.writeAll(output));
-    QTRY_VERIFY_WITH_TIMEOUT((replay.takeFrom(*reader), !replay.shown().log.isEmpty()), 10000);
+    // The owner is told when there is something to take.
+    QTRY_VERIFY_WITH_TIMEOUT(ready > 0 && (replay.takeFrom(*reader), !replay.shown().log.isEmpty()),
+                             10000);
     QCOMPARE(replay.shown().log, QStringList{logged});
     QCOMPARE(replay.shown().progress, progress);
   }
