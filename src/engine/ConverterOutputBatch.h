@@ -32,6 +32,7 @@ public:
   };
 
   bool isEmpty() const { return m_entries.empty(); }
+  qsizetype textSize() const { return m_text.size(); }
   const std::vector<Entry> &entries() const { return m_entries; }
   QStringView text(const Entry &entry) const {
     return QStringView(m_text).sliced(entry.offset, entry.length);

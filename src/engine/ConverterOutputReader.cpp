@@ -16,6 +16,10 @@ namespace {
 // A read takes what the pipe holds, up to this much: its copy to standard
 // output is queued whole, which a much larger read would not fit the queue.
 constexpr qsizetype readSize = qsizetype(64) << 10;
+// A batch the owner has not taken yet grows up to about this many characters;
+// then the reader waits for it, and the pipe for the reader. Unbounded, a busy
+// window made every batch larger than the last, each in fresh memory.
+constexpr qsizetype heldBatchCharacters = qsizetype(1) << 20;
 // What is left in the pipe once the tool has ended is read in at most this many
 // reads: a helper the tool left behind may write on without end.
 constexpr int readsAfterTheEnd = 64;
@@ -146,7 +150,7 @@ ConverterOutputReader::Request ConverterOutputReader::pendingRequest() {
 void ConverterOutputReader::run() {
   std::array<pollfd, 2> watched{{{m_descriptor, POLLIN, 0}, {m_wakeDescriptor, POLLIN, 0}}};
   for (;;) {
-    watched[0].fd = m_open ? m_descriptor : -1;
+    watched[0].fd = m_open && m_building.textSize() < heldBatchCharacters ? m_descriptor : -1;
     if (::poll(watched.data(), watched.size(), pollTimeoutMs()) < 0 && errno != EINTR) {
       break;
     }

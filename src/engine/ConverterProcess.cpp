@@ -30,7 +30,6 @@ using Step = ConverterProcess::Step;
 constexpr int terminationGraceMs = 3000;
 // About one frame of a 60 Hz display.
 constexpr int progressAnnouncementIntervalMs = 16;
-constexpr int outputTakingIntervalMs = 16;
 // A pipe this large lets a flooding tool write on while the reader is busy.
 constexpr int outputPipeSize = 1024 * 1024;
 
@@ -96,6 +95,7 @@ ConverterProcess::ConverterProcess(const ConverterCommand &command, const QStrin
   m_progressAnnouncement.setInterval(progressAnnouncementIntervalMs);
   connect(&m_progressAnnouncement, &QTimer::timeout, this, &ConverterProcess::announceProgress);
   m_outputTaking.setSingleShot(true);
+  m_outputTaking.setInterval(0);
   connect(&m_outputTaking, &QTimer::timeout, this, &ConverterProcess::takeOutput);
   m_clock.setInterval(1000);
   connect(&m_clock, &QTimer::timeout, this, &ConverterProcess::clockTicked);
@@ -202,25 +202,16 @@ void ConverterProcess::signalProcessGroup(int signalNumber) {
   }
 }
 
-// Called on the reader's thread.
+// Called on the reader's thread. The window takes each batch as soon as its
+// event loop is free: batches stay small, in memory already touched, and a
+// busy window still gets them merged.
 void ConverterProcess::takeOutputSoon() {
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (m_outputTaking.isActive()) {
-          return;
-        }
-        const qint64 since = m_lastOutputTaken.isValid() ? m_lastOutputTaken.elapsed()
-                                                         : qint64(outputTakingIntervalMs);
-        m_outputTaking.start(int(std::max<qint64>(outputTakingIntervalMs - since, 0)));
-      },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(&m_outputTaking, qOverload<>(&QTimer::start), Qt::QueuedConnection);
 }
 
 // One batch at a time: while the tool floods, the reader has the next one
 // ready as soon as this one is taken, and the window must get its turn.
 bool ConverterProcess::takeOutput() {
-  m_lastOutputTaken.start();
   if (!m_reader || !m_reader->takeBatch(m_batch)) {
     return false;
   }

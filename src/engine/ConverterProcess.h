@@ -145,9 +145,7 @@ private:
   std::unique_ptr<ConverterOutputReader> m_reader;
   // The batch being replayed; its memory goes back to the reader.
   ConverterOutputBatch m_batch;
-  // Output is taken at most once a frame: more often only costs the window.
   QTimer m_outputTaking;
-  QElapsedTimer m_lastOutputTaken;
   Step m_currentStep = Step::initialize;
   bool m_unnamedWorkStarted = false;
   std::optional<StepProgress> m_currentProgress;
