@@ -259,8 +259,8 @@ private slots:
       }
     });
     { const auto abandoned = readerOf(busy); }
+    // The read end is gone: the helper's writes fail from now on.
     writing = false;
-    busy.closeWriter();
     helper.join();
   }
 
