@@ -1,3 +1,4 @@
+#include "EventLoopExitGuard.h"
 #include "FirstFrameReport.h"
 #include "FrameStampReport.h"
 #include "Panels.h"
@@ -22,11 +23,7 @@
 #include <QQuickWindow>
 #include <QTextLayout>
 #include <QtQml/qqmlextensionplugin.h>
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(BrevantoPlugin)
 Q_IMPORT_QML_PLUGIN(Brevanto_BackendPlugin)
@@ -113,22 +110,6 @@ std::unique_ptr<QQuickWindow> createWindow(QQmlEngine &engine, const QUrl &url) 
   return window;
 }
 
-// Qt's X11 layer calls exit() from inside the event loop when the display goes
-// away. Static objects would then be destroyed under a live application and QML
-// engine, which can crash or hang the exit and leave the runs going; ending at
-// once lets the kernel's parent-death signal and the run guard end every
-// converter's process group.
-std::atomic<bool> eventLoopRunning = false;
-
-void endAtOnceOnExitFromTheEventLoop() {
-  std::atexit([] {
-    if (eventLoopRunning) {
-      std::fflush(stderr);
-      ::_exit(1);
-    }
-  });
-}
-
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -183,11 +164,11 @@ int main(int argc, char *argv[]) {
   if (parser.isSet(reportFrameStampsOption)) {
     reportFrameStamps(window.get());
   }
-  // Registered last, so it runs before the destructors of the statics built so far.
-  endAtOnceOnExitFromTheEventLoop();
-  eventLoopRunning = true;
-  const int status = QGuiApplication::exec();
-  eventLoopRunning = false;
+  int status = 0;
+  {
+    const EventLoopExitGuard exitGuard;
+    status = QGuiApplication::exec();
+  }
   // The last lines should reach a reader that keeps up, but one that does not
   // must not hold the exit.
   StandardOutputWriter::shared().waitUntilWritten(std::chrono::milliseconds(500));
