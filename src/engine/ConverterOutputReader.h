@@ -15,8 +15,9 @@
 // the work a line needs that the window does not: decoding, cutting records,
 // interpreting them, and the copy of the log's lines to standard output. What
 // the interpretation did is gathered in a batch that the owner takes on its
-// own thread and replays; the thread never waits for the owner, so a busy
-// window never slows the converter down.
+// own thread and replays. The thread waits for the owner only once the batch
+// not yet taken has reached its bound; the pipe then holds the converter back,
+// as a terminal that cannot keep up would.
 class ConverterOutputReader {
 public:
   using BatchReady = std::function<void()>;
