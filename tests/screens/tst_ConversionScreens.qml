@@ -209,19 +209,26 @@ Item {
             verify(process)
             compare(process.steps.map(step => process.stepDescription(step)),
                     ["Initialize", "Convert T2IAdapter", "Clean up"])
+            // Passed once a later step is announced: the run may end at once after
+            // it, and reach it while an earlier check waits, so the rows are read
+            // at that moment.
+            let atCleanUp = []
+            process.runningStepChanged.connect(() => {
+                if (process.runningStep === process.steps[2])
+                    atCleanUp = stepRows(harness.screen).map(indicatorOf)
+            })
+            // The rows show progress as it is announced, at most once a frame, so
+            // the text is compared with the last announced one.
+            let announcedText = ""
+            process.currentProgressChanged.connect(() => announcedText = process.progressText)
             tryVerify(() => process.hasProgress, 10000)
             compare(process.currentStep, process.steps[0])
             const rows = stepRows(harness.screen)
             compare(rows.map(indicatorOf), ["filled check", "ring", "outlined check"])
-            tryVerify(() => child(rows[1], "stepProgressText").text === process.progressText)
+            tryVerify(() => announcedText !== ""
+                            && child(rows[1], "stepProgressText").text === announcedText)
             verify(child(rows[0], "stepTime").text !== "")
 
-            // Passed once a later step is announced: the run may end at once after it.
-            let atCleanUp = []
-            process.runningStepChanged.connect(() => {
-                if (process.runningStep === process.steps[2])
-                    atCleanUp = rows.map(indicatorOf)
-            })
             tryVerify(() => atCleanUp.length > 0, 20000)
             compare(atCleanUp, ["filled check", "filled check", "ring"])
             tryVerify(() => harness.workflow.process === null, 20000)
