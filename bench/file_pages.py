@@ -15,12 +15,11 @@ import argparse
 import collections
 import os
 import re
-import signal
 import struct
 import subprocess
 import tempfile
 
-from startup import application_and_floor
+from startup import application_and_floor, inspect_at_first_frame
 
 PRESENT = 1 << 63
 FILE_OR_SHARED = 1 << 61
@@ -60,17 +59,7 @@ def resident_pages(pid, path):
 
 def pages_at_first_frame(command, env):
     path = os.path.realpath(command[0])
-    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                               stdin=subprocess.DEVNULL, env=env)
-    pages = None
-    for line in process.stdout:
-        if line.startswith(b"first-frame") and pages is None:
-            os.kill(process.pid, signal.SIGSTOP)
-            pages = resident_pages(process.pid, path)
-            os.kill(process.pid, signal.SIGCONT)
-    if process.wait() != 0 or pages is None:
-        raise RuntimeError(f"{command[0]} exited with status {process.returncode} "
-                           "before its first frame")
+    pages, _ = inspect_at_first_frame(command, env, lambda pid: resident_pages(pid, path))
     return path, pages
 
 

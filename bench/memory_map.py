@@ -17,12 +17,10 @@ the X connection's images).
 import argparse
 import collections
 import os
-import signal
 import statistics
-import subprocess
 import tempfile
 
-from startup import RENDERER_ENVIRONMENT, application_and_floor, measure
+from startup import RENDERER_ENVIRONMENT, application_and_floor, inspect_at_first_frame, measure
 
 
 def mapping_name(path):
@@ -62,18 +60,7 @@ def read_smaps(pid):
 
 
 def stopped_at_first_frame(command, env):
-    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                               stdin=subprocess.DEVNULL, env=env)
-    snapshot = None
-    for line in process.stdout:
-        if line.startswith(b"first-frame") and snapshot is None:
-            os.kill(process.pid, signal.SIGSTOP)
-            snapshot = read_smaps(process.pid)
-            os.kill(process.pid, signal.SIGCONT)
-    _, status, usage = os.wait4(process.pid, 0)
-    if snapshot is None or status != 0:
-        raise RuntimeError(f"{command[0]} exited with status {status} before its first frame")
-    resident, memory_status = snapshot
+    (resident, memory_status), usage = inspect_at_first_frame(command, env, read_smaps)
     memory_status["ru_maxrss"] = usage.ru_maxrss
     return resident, memory_status
 

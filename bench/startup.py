@@ -20,6 +20,7 @@ emulated OpenGL instead would load a driver the application never loads.
 """
 import argparse
 import os
+import signal
 import statistics
 import subprocess
 import tempfile
@@ -32,6 +33,23 @@ RENDERER_ENVIRONMENT = {
     "vulkan": {"QSG_RHI_BACKEND": "vulkan"},
 }
 
+
+def inspect_at_first_frame(command, env, inspect):
+    """Runs a program, stops it (SIGSTOP) the moment its "first-frame" line
+    arrives, calls inspect(pid) on it, lets it go on to its exit and returns
+    what inspect returned with the program's resource usage."""
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               stdin=subprocess.DEVNULL, env=env)
+    found = None
+    for line in process.stdout:
+        if line.startswith(b"first-frame") and found is None:
+            os.kill(process.pid, signal.SIGSTOP)
+            found = inspect(process.pid)
+            os.kill(process.pid, signal.SIGCONT)
+    _, status, usage = os.wait4(process.pid, 0)
+    if found is None or status != 0:
+        raise RuntimeError(f"{command[0]} exited with status {status} before its first frame")
+    return found, usage
 
 def measure(command, env):
     """Returns the first frame's time (ms), the peak resident memory (MiB), the
