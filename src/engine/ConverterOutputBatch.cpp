@@ -1,34 +1,56 @@
 #include "engine/ConverterOutputBatch.h"
 
+#include <algorithm>
+#include <functional>
+
 qsizetype ConverterOutputBatch::appendText(QStringView text) {
   const qsizetype offset = m_text.size();
   m_text.append(text);
   return offset;
 }
 
+qsizetype ConverterOutputBatch::appendSourceText(QStringView text) {
+  m_source = text;
+  m_sourceOffset = appendText(text);
+  return m_sourceOffset;
+}
+
+// The interpreter logs a record's message (or a bar) right after telling of the
+// record: most log lines need no text of their own.
 void ConverterOutputBatch::addLogLine(QStringView line, LogLevel level) {
-  m_entries.push_back({Kind::logLine, appendText(line), line.size(), int(level)});
+  const std::less_equal<const QChar *> notAfter;
+  const bool insideSource = !m_source.isEmpty() && notAfter(m_source.begin(), line.begin()) &&
+                            notAfter(line.end(), m_source.end());
+  qsizetype offset = 0;
+  if (insideSource) {
+    offset = m_sourceOffset + (line.begin() - m_source.begin());
+    m_sharedTextEnd = std::max(m_sharedTextEnd, offset + line.size());
+  } else {
+    offset = appendText(line);
+  }
+  m_entries.push_back({Kind::logLine, offset, line.size(), int(level)});
 }
 
 void ConverterOutputBatch::addRecord(QStringView record) {
   m_lastRecord = qsizetype(m_entries.size());
-  m_entries.push_back({Kind::recordEnded, appendText(record), record.size(), 0});
+  m_entries.push_back({Kind::recordEnded, appendSourceText(record), record.size(), 0});
 }
 
 // A listener keeps only a bar's latest state until a record ends it.
 void ConverterOutputBatch::addBarRedraw(QStringView bar) {
   if (m_lastBar > m_lastRecord) {
     Entry &replaced = m_entries[std::size_t(m_lastBar)];
-    // Nothing after the replaced bar kept text of its own: its text makes room.
-    if (replaced.offset + replaced.length == m_text.size()) {
+    // Nothing after the replaced bar kept text of its own, and no log line
+    // shares it: its text makes room.
+    if (replaced.offset + replaced.length == m_text.size() && mayDropTextFrom(replaced.offset)) {
       m_text.truncate(replaced.offset);
     }
-    replaced.offset = appendText(bar);
+    replaced.offset = appendSourceText(bar);
     replaced.length = bar.size();
     return;
   }
   m_lastBar = qsizetype(m_entries.size());
-  m_entries.push_back({Kind::barRedrawn, appendText(bar), bar.size(), 0});
+  m_entries.push_back({Kind::barRedrawn, appendSourceText(bar), bar.size(), 0});
 }
 
 void ConverterOutputBatch::addStepChange(Step step) {
@@ -48,7 +70,8 @@ void ConverterOutputBatch::addProgress(const std::optional<StepProgress> &progre
     ProgressState &replaced =
         m_progresses[std::size_t(m_entries[std::size_t(m_lastProgress)].offset)];
     // Its texts make room when nothing kept text after them.
-    if (replaced.present && replaced.etaEnd == m_text.size()) {
+    if (replaced.present && replaced.etaEnd == m_text.size() &&
+        mayDropTextFrom(replaced.stepOffset)) {
       m_text.truncate(replaced.stepOffset);
     }
     replaced = stateOf(progress);
@@ -86,4 +109,6 @@ void ConverterOutputBatch::clear() {
   m_entries.clear();
   m_progresses.clear();
   m_lastBar = m_lastProgress = m_lastRecord = m_lastStepChange = -1;
+  m_source = {};
+  m_sourceOffset = m_sharedTextEnd = 0;
 }

@@ -49,6 +49,8 @@ public:
   // The last error the tool had reported when the batch was handed over.
   const QString &lastError() const { return m_lastError; }
 
+  // A log line that lies within the record or bar added just before it (its
+  // message) takes its text from there instead of a copy of its own.
   void addLogLine(QStringView line, LogLevel level);
   void addRecord(QStringView record);
   void addBarRedraw(QStringView bar);
@@ -56,6 +58,8 @@ public:
   void addUnnamedWork();
   void addProgress(const std::optional<StepProgress> &progress);
   void setLastError(const QString &error) { m_lastError = error; }
+  // The texts handed in so far are gone: no later log line may share them.
+  void forgetSource() { m_source = {}; }
 
   // Empties the batch but keeps its memory: a fresh buffer's pages are faulted
   // in one by one, which a flood would pay for every batch.
@@ -63,6 +67,9 @@ public:
 
 private:
   qsizetype appendText(QStringView text);
+  qsizetype appendSourceText(QStringView text);
+  // Whether text from `offset` on may be dropped: no log line shares it.
+  bool mayDropTextFrom(qsizetype offset) const { return offset >= m_sharedTextEnd; }
 
   QString m_text;
   std::vector<Entry> m_entries;
@@ -85,4 +92,10 @@ private:
   qsizetype m_lastProgress = -1;
   qsizetype m_lastRecord = -1;
   qsizetype m_lastStepChange = -1;
+  // The text of the newest record or bar as it was handed in, valid during that
+  // call, and where its copy starts; a log line inside it shares the copy.
+  QStringView m_source;
+  qsizetype m_sourceOffset = 0;
+  // The end of the text that log lines share.
+  qsizetype m_sharedTextEnd = 0;
 };

@@ -159,20 +159,23 @@ qsizetype partLength(QStringView text, qsizetype wanted) {
   return wanted > 0 && text[wanted - 1].isHighSurrogate() ? wanted - 1 : wanted;
 }
 
+// Stands in for a listener not given.
+ConverterOutputInterpreter::Listener nobodyListens;
+
 } // namespace
 
 ConverterOutputInterpreter::ConverterOutputInterpreter(LogWriter writeLog,
                                                        DiagnosticWriter writeDiagnostic,
-                                                       QObject *parent)
-    : QObject(parent), m_writeLog(std::move(writeLog)),
-      m_writeDiagnostic(std::move(writeDiagnostic)) {}
+                                                       Listener *listener)
+    : m_writeLog(std::move(writeLog)), m_writeDiagnostic(std::move(writeDiagnostic)),
+      m_listener(listener ? *listener : nobodyListens) {}
 
 ConverterOutputInterpreter::ConverterOutputInterpreter(Logger &logger,
                                                        DiagnosticWriter writeDiagnostic,
-                                                       QObject *parent)
+                                                       Listener *listener)
     : ConverterOutputInterpreter(
           [&logger](QStringView line, LogLevel level) { logger.append(line, level); },
-          std::move(writeDiagnostic), parent) {}
+          std::move(writeDiagnostic), listener) {}
 
 // --- Framing ---------------------------------------------------------------
 
@@ -262,7 +265,7 @@ void ConverterOutputInterpreter::interpretBoundedPart() {
   const QStringView whole = record();
   const qsizetype taken = partLength(whole, recordBound);
   const QStringView part = whole.first(taken);
-  emit recordEnded(part);
+  m_listener.recordEnded(part);
   if (m_record == Record::progress) {
     interpretProgressRecord(part, true);
     m_appliedBar.reset();
@@ -279,9 +282,9 @@ void ConverterOutputInterpreter::interpretBoundedPart() {
 void ConverterOutputInterpreter::endRecord(bool redrawn) {
   const QStringView text = record();
   if (redrawn) {
-    emit barRedrawn(text);
+    m_listener.barRedrawn(text);
   } else {
-    emit recordEnded(text);
+    m_listener.recordEnded(text);
   }
   if (m_record == Record::progress) {
     interpretProgressRecord(text, true);
@@ -309,14 +312,14 @@ void ConverterOutputInterpreter::startProgressRecord() {
 // progress is the same however the reads fall.
 void ConverterOutputInterpreter::supersedeBar() {
   applyProgressOf(record().trimmed());
-  emit barRedrawn(record());
+  m_listener.barRedrawn(record());
   clearRecord();
   m_appliedBar.reset();
 }
 
 void ConverterOutputInterpreter::applyHeldProgress() {
   if (holdsProgress()) {
-    emit barRedrawn(record());
+    m_listener.barRedrawn(record());
     interpretProgressRecord(record(), false);
   }
 }
@@ -456,14 +459,14 @@ void ConverterOutputInterpreter::setCurrentStep(Step step) {
   if (m_currentStep != step) {
     m_currentStep = step;
     m_unnamedWorkStarted = false;
-    emit currentStepChanged();
+    m_listener.currentStepChanged();
   }
 }
 
 void ConverterOutputInterpreter::noteUnnamedWork() {
   if (!m_unnamedWorkStarted) {
     m_unnamedWorkStarted = true;
-    emit unnamedWorkStarted();
+    m_listener.unnamedWorkStarted();
   }
 }
 
@@ -480,13 +483,13 @@ void ConverterOutputInterpreter::setCurrentProgress(QStringView step, QStringVie
   replaceText(m_currentProgress->step, step);
   replaceText(m_currentProgress->etaString, etaString);
   m_currentProgress->percentage = percentage;
-  emit currentProgressChanged();
+  m_listener.currentProgressChanged();
 }
 
 void ConverterOutputInterpreter::clearCurrentProgress() {
   if (m_currentProgress) {
     m_spareProgress = *std::move(m_currentProgress);
     m_currentProgress.reset();
-    emit currentProgressChanged();
+    m_listener.currentProgressChanged();
   }
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 #include <QStringView>
 #include <functional>
@@ -19,9 +18,7 @@ class Logger;
 // byte, so the text is cut here. A line feed ends a record ("\r\n" too); a
 // carriage return not followed by a line feed starts a bar redraw. What comes
 // out is the same for every way the same text is split into feed() calls.
-class ConverterOutputInterpreter : public QObject {
-  Q_OBJECT
-
+class ConverterOutputInterpreter {
 public:
   using Step = Converter::Step;
   using StepProgress = Converter::StepProgress;
@@ -33,11 +30,32 @@ public:
   // size, so a tool that never ends its line cannot exhaust memory.
   static constexpr qsizetype recordBound = qsizetype(1) << 20;
 
+  // Hears what the interpretation does, on the thread that feeds it. Plain
+  // calls: a flood ends a million records and bars, and a signal's dispatch
+  // for each was a large part of the reading thread's time.
+  class Listener {
+  public:
+    virtual ~Listener() = default;
+    virtual void currentStepChanged() {}
+    virtual void unnamedWorkStarted() {}
+    virtual void currentProgressChanged() {}
+    // Every record as the tool printed it, once it has ended; a bar ends with
+    // its line feed (or the end of the output), not with its next redraw. The
+    // text is a view of the output being read, valid during the call only.
+    virtual void recordEnded(QStringView record) { Q_UNUSED(record); }
+    // The state of a bar still being redrawn, until a later redraw or its end;
+    // a view too.
+    virtual void barRedrawn(QStringView bar) { Q_UNUSED(bar); }
+  };
+
+  // The listener, if any, must outlive the interpreter.
   ConverterOutputInterpreter(LogWriter writeLog, DiagnosticWriter writeDiagnostic,
-                             QObject *parent = nullptr);
+                             Listener *listener = nullptr);
   // Appends the log's lines to the logger.
   ConverterOutputInterpreter(Logger &logger, DiagnosticWriter writeDiagnostic,
-                             QObject *parent = nullptr);
+                             Listener *listener = nullptr);
+  ConverterOutputInterpreter(const ConverterOutputInterpreter &) = delete;
+  ConverterOutputInterpreter &operator=(const ConverterOutputInterpreter &) = delete;
 
   // Interprets every record the text completes and holds the unfinished rest.
   void feed(QStringView text);
@@ -61,18 +79,6 @@ public:
   // The last error the tool reported (an error record, an argument-parser error,
   // or the exception line that ends a traceback); empty when it reported none.
   const QString &lastError() const { return m_lastError; }
-
-signals:
-  void currentStepChanged();
-  void unnamedWorkStarted();
-  void currentProgressChanged();
-  // Every record as the tool printed it, once it has ended; a bar ends with its
-  // line feed (or the end of the output), not with its next redraw. The text is
-  // a view of the output being read, valid during the call only: connect directly.
-  void recordEnded(QStringView record);
-  // The state of a bar still being redrawn, until a later redraw or its end;
-  // a view too.
-  void barRedrawn(QStringView bar);
 
 private:
   enum class Record { none, ordinary, progress };
@@ -100,6 +106,7 @@ private:
 
   LogWriter m_writeLog;
   DiagnosticWriter m_writeDiagnostic;
+  Listener &m_listener;
 
   // The record being received and what kind it is. Its text is a view of the
   // text being fed while it lies wholly inside it, and is copied only to be

@@ -20,6 +20,10 @@ constexpr qsizetype readSize = qsizetype(64) << 10;
 // then the reader waits for it, and the pipe for the reader. Unbounded, a busy
 // window made every batch larger than the last, each in fresh memory.
 constexpr qsizetype heldBatchCharacters = qsizetype(1) << 20;
+// While the tool floods (a read fills the whole buffer), a batch is handed over
+// once it holds this many characters rather than after each read: every hand-over
+// wakes the window's thread, which cost the reader more than a read's lines.
+constexpr qsizetype floodBatchCharacters = qsizetype(256) << 10;
 // What is left in the pipe once the tool has ended is read in at most this many
 // reads: a helper the tool left behind may write on without end.
 constexpr int readsAfterTheEnd = 64;
@@ -72,18 +76,8 @@ ConverterOutputReader::ConverterOutputReader(int descriptor, bool echo, BatchRea
                                                    writeStandardOutputLine(line);
                                                  }
                                                },
-                                               writeStandardOutputLine) {
+                                               writeStandardOutputLine, this) {
   m_buffer.resize(readSize);
-  QObject::connect(&m_interpreter, &ConverterOutputInterpreter::recordEnded,
-                   [this](QStringView record) { m_building.addRecord(record); });
-  QObject::connect(&m_interpreter, &ConverterOutputInterpreter::barRedrawn,
-                   [this](QStringView bar) { m_building.addBarRedraw(bar); });
-  QObject::connect(&m_interpreter, &ConverterOutputInterpreter::currentStepChanged,
-                   [this] { m_building.addStepChange(m_interpreter.currentStep()); });
-  QObject::connect(&m_interpreter, &ConverterOutputInterpreter::unnamedWorkStarted,
-                   [this] { m_building.addUnnamedWork(); });
-  QObject::connect(&m_interpreter, &ConverterOutputInterpreter::currentProgressChanged,
-                   [this] { m_building.addProgress(m_interpreter.currentProgress()); });
   noteLiveReader(this, true);
   m_thread = std::thread([this] { run(); });
 }
@@ -93,6 +87,26 @@ ConverterOutputReader::~ConverterOutputReader() {
   stop(Request::abandon);
   ::close(m_descriptor);
   ::close(m_wakeDescriptor);
+}
+
+void ConverterOutputReader::currentStepChanged() {
+  m_building.addStepChange(m_interpreter.currentStep());
+}
+
+void ConverterOutputReader::unnamedWorkStarted() {
+  m_building.addUnnamedWork();
+}
+
+void ConverterOutputReader::currentProgressChanged() {
+  m_building.addProgress(m_interpreter.currentProgress());
+}
+
+void ConverterOutputReader::recordEnded(QStringView record) {
+  m_building.addRecord(record);
+}
+
+void ConverterOutputReader::barRedrawn(QStringView bar) {
+  m_building.addBarRedraw(bar);
 }
 
 bool ConverterOutputReader::takeBatch(ConverterOutputBatch &into) {
@@ -151,7 +165,9 @@ void ConverterOutputReader::run() {
   std::array<pollfd, 2> watched{{{m_descriptor, POLLIN, 0}, {m_wakeDescriptor, POLLIN, 0}}};
   for (;;) {
     watched[0].fd = m_open && m_building.textSize() < heldBatchCharacters ? m_descriptor : -1;
-    if (::poll(watched.data(), watched.size(), pollTimeoutMs()) < 0 && errno != EINTR) {
+    // A batch held back for a flood goes as soon as the pipe has nothing more.
+    const int timeoutMs = m_handOverDeferred ? 0 : pollTimeoutMs();
+    if (::poll(watched.data(), watched.size(), timeoutMs) < 0 && errno != EINTR) {
       break;
     }
     if (watched[1].revents != 0) {
@@ -166,13 +182,18 @@ void ConverterOutputReader::run() {
       readWhatIsLeft();
       break;
     }
+    m_filledTheBuffer = false;
     if (m_open && watched[0].revents != 0) {
       const StandardOutputWriter::Batch copyOfTheRead(StandardOutputWriter::shared());
       m_open = readOnce();
       armHeldDeadlines();
     }
     applyDueDeadlines();
-    handOver();
+    m_handOverDeferred =
+        m_filledTheBuffer && m_building.textSize() < floodBatchCharacters && !m_building.isEmpty();
+    if (!m_handOverDeferred) {
+      handOver();
+    }
   }
   const std::lock_guard lock(m_mutex);
   m_ended = true;
@@ -182,7 +203,9 @@ void ConverterOutputReader::run() {
 bool ConverterOutputReader::readOnce() {
   const ssize_t count = ::read(m_descriptor, m_buffer.data(), std::size_t(m_buffer.size()));
   if (count > 0) {
+    m_filledTheBuffer = count == m_buffer.size();
     m_interpreter.feed(m_decoder.decodePiece(QByteArrayView(m_buffer.constData(), count)));
+    m_building.forgetSource();
     return true;
   }
   return count < 0 && (errno == EAGAIN || errno == EINTR);
@@ -200,6 +223,7 @@ void ConverterOutputReader::readWhatIsLeft() {
   }
   m_interpreter.feed(m_decoder.finish());
   m_interpreter.flush();
+  m_building.forgetSource();
   m_building.setLastError(m_interpreter.lastError());
 }
 
@@ -224,6 +248,7 @@ void ConverterOutputReader::applyDueDeadlines() {
     m_heldTextDeadline.reset();
     m_interpreter.flush();
   }
+  m_building.forgetSource();
 }
 
 int ConverterOutputReader::pollTimeoutMs() const {

@@ -18,7 +18,7 @@
 // own thread and replays. The thread waits for the owner only once the batch
 // not yet taken has reached its bound; the pipe then holds the converter back,
 // as a terminal that cannot keep up would.
-class ConverterOutputReader {
+class ConverterOutputReader : private ConverterOutputInterpreter::Listener {
 public:
   using BatchReady = std::function<void()>;
 
@@ -32,7 +32,7 @@ public:
   // `echo` copies the log's lines to standard output.
   ConverterOutputReader(int descriptor, bool echo, BatchReady batchReady);
   // Stops reading at once; what was not taken is lost.
-  ~ConverterOutputReader();
+  ~ConverterOutputReader() override;
   ConverterOutputReader(const ConverterOutputReader &) = delete;
   ConverterOutputReader &operator=(const ConverterOutputReader &) = delete;
 
@@ -48,6 +48,13 @@ public:
 private:
   enum class Request { none, finish, abandon };
   using Clock = std::chrono::steady_clock;
+
+  // What the interpretation did goes into the batch being built.
+  void currentStepChanged() override;
+  void unnamedWorkStarted() override;
+  void currentProgressChanged() override;
+  void recordEnded(QStringView record) override;
+  void barRedrawn(QStringView bar) override;
 
   void run();
   Request pendingRequest();
@@ -69,6 +76,10 @@ private:
   ConverterOutputInterpreter m_interpreter;
   std::optional<Clock::time_point> m_heldProgressDeadline;
   std::optional<Clock::time_point> m_heldTextDeadline;
+  // The last read took all the buffer could hold: the tool is flooding.
+  bool m_filledTheBuffer = false;
+  // The batch built so far waits for more of a flood before it is handed over.
+  bool m_handOverDeferred = false;
   // Filled by the thread alone.
   ConverterOutputBatch m_building;
 

@@ -33,14 +33,21 @@ Outcome interpret(const QList<QByteArray> &reads) {
   Logger logger(nullptr);
   logger.setEchoToStandardOutput(false);
   Outcome outcome;
+  struct Listener : ConverterOutputInterpreter::Listener {
+    Outcome &outcome;
+    const ConverterOutputInterpreter *interpreter = nullptr;
+    explicit Listener(Outcome &outcome) : outcome(outcome) {}
+    void currentStepChanged() override {
+      outcome.steps << Converter::description(interpreter->currentStep());
+    }
+    void currentProgressChanged() override {
+      outcome.progress << describe(interpreter->currentProgress());
+    }
+    void recordEnded(QStringView record) override { outcome.records << record.toString(); }
+  } listener(outcome);
   ConverterOutputInterpreter interpreter(
-      logger, [&outcome](QStringView line) { outcome.diagnostics << line.toString(); });
-  QObject::connect(&interpreter, &ConverterOutputInterpreter::currentStepChanged,
-                   [&] { outcome.steps << Converter::description(interpreter.currentStep()); });
-  QObject::connect(&interpreter, &ConverterOutputInterpreter::currentProgressChanged,
-                   [&] { outcome.progress << describe(interpreter.currentProgress()); });
-  QObject::connect(&interpreter, &ConverterOutputInterpreter::recordEnded,
-                   [&](QStringView record) { outcome.records << record.toString(); });
+      logger, [&outcome](QStringView line) { outcome.diagnostics << line.toString(); }, &listener);
+  listener.interpreter = &interpreter;
   Utf8StreamDecoder decoder;
   for (const QByteArray &read : reads) {
     interpreter.feed(decoder.decodePiece(read));

@@ -37,11 +37,18 @@ Shown interpretedDirectly(const QByteArray &output) {
   Logger logger(nullptr);
   logger.setEchoToStandardOutput(false);
   Shown shown;
-  ConverterOutputInterpreter interpreter(logger, [](QStringView) {});
-  QObject::connect(&interpreter, &ConverterOutputInterpreter::currentStepChanged,
-                   [&] { shown.steps << Converter::description(interpreter.currentStep()); });
-  QObject::connect(&interpreter, &ConverterOutputInterpreter::recordEnded,
-                   [&](QStringView record) { shown.records << record.toString(); });
+  struct Listener : ConverterOutputInterpreter::Listener {
+    Shown &shown;
+    const ConverterOutputInterpreter *interpreter = nullptr;
+    explicit Listener(Shown &shown) : shown(shown) {}
+    void currentStepChanged() override {
+      shown.steps << Converter::description(interpreter->currentStep());
+    }
+    void recordEnded(QStringView record) override { shown.records << record.toString(); }
+  } listener(shown);
+  ConverterOutputInterpreter interpreter(
+      logger, [](QStringView) {}, &listener);
+  listener.interpreter = &interpreter;
   Utf8StreamDecoder decoder;
   interpreter.feed(decoder.decodePiece(output));
   interpreter.feed(decoder.finish());
@@ -302,6 +309,33 @@ private slots:
     QVERIFY(batch.isEmpty());
     batch.addBarRedraw(u"again");
     QCOMPARE(batch.text(batch.entries().front()), u"again");
+  }
+
+  // A log line takes its text from the record or bar told just before it, not
+  // a copy; a later redraw that replaces that bar leaves the line's text, and
+  // a text the reader has moved on from is copied.
+  void logLinesShareTheTextOfTheirRecord() {
+    const QString firstBar = QStringLiteral(" Running: 10%|#| ");
+    const QString record = QStringLiteral("INFO:x:done");
+    QString reused = QStringLiteral("abc");
+    ConverterOutputBatch batch;
+    batch.addBarRedraw(firstBar);
+    batch.addLogLine(QStringView(firstBar).sliced(1, 15), LogLevel::progress);
+    batch.addBarRedraw(u"Running: 20%|##|");
+    batch.addRecord(record);
+    batch.addLogLine(QStringView(record).sliced(7), LogLevel::info);
+    batch.addRecord(reused);
+    batch.forgetSource();
+    reused[0] = u'x';
+    batch.addLogLine(reused, LogLevel::plain);
+
+    QStringList texts;
+    for (const ConverterOutputBatch::Entry &entry : batch.entries()) {
+      texts << batch.text(entry).toString();
+    }
+    QCOMPARE(texts, (QStringList{"Running: 20%|##|", "Running: 10%|#|", "INFO:x:done", "done",
+                                 "abc", "xbc"}));
+    QCOMPARE(batch.textSize(), firstBar.size() + 16 + record.size() + 3 + 3);
   }
 };
 
