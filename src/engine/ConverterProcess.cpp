@@ -10,10 +10,12 @@
 #include "log/Logger.h"
 #include "log/StandardOutputWriter.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -32,6 +34,11 @@ constexpr int terminationGraceMs = 3000;
 constexpr int progressAnnouncementIntervalMs = 16;
 // A pipe this large lets a flooding tool write on while the reader is busy.
 constexpr int outputPipeSize = 1024 * 1024;
+// A flood's batch can take longer than a frame to replay, and the window must
+// still draw between its shares.
+constexpr std::chrono::milliseconds defaultOutputShareBudget{4};
+// Entries replayed between two looks at the clock.
+constexpr std::size_t entriesPerClockCheck = 256;
 
 void writeStandardOutputLine(QStringView line) {
   StandardOutputWriter::shared().writeLine(line);
@@ -90,7 +97,7 @@ std::array<int, 2> outputPipe() {
 ConverterProcess::ConverterProcess(const ConverterCommand &command, const QString &converterPath,
                                    Logger &logger)
     : m_logger(logger), m_arguments(command.arguments), m_steps(command.steps),
-      m_process(new QProcess(this)) {
+      m_process(new QProcess(this)), m_outputShareBudget(defaultOutputShareBudget) {
   m_progressAnnouncement.setSingleShot(true);
   m_progressAnnouncement.setInterval(progressAnnouncementIntervalMs);
   connect(&m_progressAnnouncement, &QTimer::timeout, this, &ConverterProcess::announceProgress);
@@ -209,21 +216,41 @@ void ConverterProcess::takeOutputSoon() {
   QMetaObject::invokeMethod(&m_outputTaking, qOverload<>(&QTimer::start), Qt::QueuedConnection);
 }
 
-// One batch at a time: while the tool floods, the reader has the next one
-// ready as soon as this one is taken, and the window must get its turn.
-bool ConverterProcess::takeOutput() {
-  if (!m_reader || !m_reader->takeBatch(m_batch)) {
-    return false;
+// A share of a batch per turn: while the tool floods, the reader has the next
+// batch ready as soon as this one is done, and the window must get its turn.
+void ConverterProcess::takeOutput() {
+  if (replayOutputShare(QDeadlineTimer(m_outputShareBudget))) {
+    m_outputTaking.start();
   }
-  apply(m_batch);
-  m_batch.clear();
-  return true;
 }
 
-// Replays what the reader's interpretation did, in its order.
-void ConverterProcess::apply(const ConverterOutputBatch &batch) {
+// Replays output until the deadline, taking the reader's next batch when the
+// current one is done; false once nothing is left to replay.
+bool ConverterProcess::replayOutputShare(QDeadlineTimer deadline) {
+  while (true) {
+    if (m_batchPosition == m_batch.entries().size()) {
+      m_batch.clear();
+      m_batchPosition = 0;
+      if (!m_reader || !m_reader->takeBatch(m_batch)) {
+        return false;
+      }
+    }
+    replayEntries(std::min(m_batch.entries().size(), m_batchPosition + entriesPerClockCheck));
+    if (m_batchPosition == m_batch.entries().size()) {
+      m_lastError = m_batch.lastError();
+    }
+    if (deadline.hasExpired()) {
+      return true;
+    }
+  }
+}
+
+// Replays what the reader's interpretation did, in its order, up to the entry `end`.
+void ConverterProcess::replayEntries(std::size_t end) {
   using Kind = ConverterOutputBatch::Kind;
-  for (const ConverterOutputBatch::Entry &entry : batch.entries()) {
+  const ConverterOutputBatch &batch = m_batch;
+  for (; m_batchPosition < end; ++m_batchPosition) {
+    const ConverterOutputBatch::Entry &entry = batch.entries()[m_batchPosition];
     switch (entry.kind) {
     case Kind::logLine:
       m_logger.keep(batch.text(entry), batch.level(entry));
@@ -252,7 +279,6 @@ void ConverterProcess::apply(const ConverterOutputBatch &batch) {
       break;
     }
   }
-  m_lastError = batch.lastError();
 }
 
 // Reuses the texts' buffers: a flood sets the progress thousands of times a second.
@@ -281,7 +307,7 @@ void ConverterProcess::handleProcessFinished() {
   m_outputTaking.stop();
   if (m_reader) {
     m_reader->finish();
-    while (takeOutput()) {
+    while (replayOutputShare(QDeadlineTimer(QDeadlineTimer::Forever))) {
     }
   }
   m_clock.stop();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -77,6 +79,9 @@ public:
   const std::optional<StepProgress> &currentProgress() const { return m_currentProgress; }
   // Valid once finished() has been emitted.
   const Ending &ending() const { return m_ending; }
+  // How long one event-loop turn may replay the tool's output before the window
+  // gets its turn; at zero, one small share a turn.
+  void setOutputShareBudget(std::chrono::milliseconds budget) { m_outputShareBudget = budget; }
 
   // Logs "Starting python converter" and launches the tool; throws
   // ConverterError with the system's description when the launch fails.
@@ -124,9 +129,10 @@ signals:
 private:
   ConverterProcess(const ConverterCommand &command, const QString &converterPath, Logger &logger);
 
-  bool takeOutput();
+  void takeOutput();
   void takeOutputSoon();
-  void apply(const ConverterOutputBatch &batch);
+  bool replayOutputShare(QDeadlineTimer deadline);
+  void replayEntries(std::size_t end);
   void setProgress(const std::optional<ConverterOutputBatch::ProgressView> &progress);
   void handleProcessFinished();
   void recordEnding();
@@ -143,9 +149,12 @@ private:
   QProcess *m_process = nullptr;
   // Reads and interprets the tool's output on a thread of its own.
   std::unique_ptr<ConverterOutputReader> m_reader;
-  // The batch being replayed; its memory goes back to the reader.
+  // The batch being replayed, and its first entry not yet replayed; its memory
+  // goes back to the reader.
   ConverterOutputBatch m_batch;
+  std::size_t m_batchPosition = 0;
   QTimer m_outputTaking;
+  std::chrono::milliseconds m_outputShareBudget;
   Step m_currentStep = Step::initialize;
   bool m_unnamedWorkStarted = false;
   std::optional<StepProgress> m_currentProgress;

@@ -288,17 +288,33 @@ private slots:
     QCOMPARE(run->currentStep(), Step::done);
   }
 
-  // A flood leaves plenty of output in the pipe when the tool exits.
+  // A flood leaves plenty of output in the pipe when the tool exits, and the
+  // window replays it in shares: a run that ends in the middle of a batch still
+  // shows all of it, in order, before finished().
   void floodIsDrainedBeforeFinished() {
     qputenv("BREVANTO_STANDIN_FLOOD", "20000");
-    const auto run = modelRun(modelChoices(m_output.path()));
-    std::optional<Step> stepAtFinish;
-    connect(run.get(), &ConverterProcess::finished, this,
-            [&] { stepAtFinish = run->currentStep(); });
-    QSignalSpy finished(run.get(), &ConverterProcess::finished);
-    run->start();
-    QVERIFY(finished.wait(runTimeoutMs));
-    QCOMPARE(stepAtFinish, Step::done);
+    QStringList firstLog;
+    for (const std::chrono::milliseconds budget : {std::chrono::milliseconds(4), {}}) {
+      Logger::shared().clear();
+      const auto run = modelRun(modelChoices(m_output.path()));
+      run->setOutputShareBudget(budget);
+      std::optional<Step> stepAtFinish;
+      QStringList logAtFinish;
+      connect(run.get(), &ConverterProcess::finished, this, [&] {
+        stepAtFinish = run->currentStep();
+        logAtFinish = logLines();
+      });
+      QSignalSpy finished(run.get(), &ConverterProcess::finished);
+      run->start();
+      QVERIFY(finished.wait(runTimeoutMs));
+      QCOMPARE(stepAtFinish, Step::done);
+      QVERIFY(logAtFinish.size() > 1000);
+      if (firstLog.isEmpty()) {
+        firstLog = logAtFinish;
+      } else {
+        QCOMPARE(logAtFinish, firstLog);
+      }
+    }
   }
 
   void launchFailures_data() {
