@@ -63,15 +63,24 @@ void quitOnTerminationSignals(const TerminationSignals &termination) {
   });
 }
 
-// What the first frame draws with: the font database, the window's font and the
-// image format plugins the icons are read through. Done while the engine's
-// loader thread loads the window's types, it leaves the window's first texts and
-// icons less to do.
-void prepareDrawing() {
-  QTextLayout layout(QGuiApplication::applicationDisplayName(), QGuiApplication::font());
+// Lays a line out in the font, which loads its face and shapes its first glyphs.
+void layOutLine(const QString &text, const QFont &font) {
+  QTextLayout layout(text, font);
   layout.beginLayout();
   layout.createLine();
   layout.endLayout();
+}
+
+// What the first frame draws with: the font database, the window's font in its
+// regular and bold faces (the titles and headings are bold, and a face is a file
+// of its own) and the image format plugins the icons are read through. Done
+// while the engine's loader thread loads the window's types, it leaves the
+// window's first texts and icons less to do.
+void prepareDrawing() {
+  QFont font = QGuiApplication::font();
+  layOutLine(QGuiApplication::applicationDisplayName(), font);
+  font.setBold(true);
+  layOutLine(QGuiApplication::applicationDisplayName(), font);
   QImageReader::supportedImageFormats();
 }
 
@@ -84,6 +93,11 @@ std::unique_ptr<QQuickWindow> createWindow(QQmlEngine &engine, const QUrl &url) 
   QObject::connect(&engine, &QQmlEngine::exit, qApp, &QCoreApplication::exit, Qt::QueuedConnection);
   QQmlComponent loading(&engine);
   loading.loadUrl(url, QQmlComponent::Asynchronous);
+  // The main thread would only wait for the loader thread here (tens of
+  // milliseconds), so what the window needs before it is created is done now:
+  // its icon, which the desktop is handed as the window is created, and what
+  // the first frame draws with.
+  QGuiApplication::setWindowIcon(windowIcon());
   prepareDrawing();
   // Waits for the load started above, without running the event loop: a
   // termination signal must find the application's own loop running.
@@ -124,7 +138,6 @@ int main(int argc, char *argv[]) {
   QGuiApplication::setApplicationVersion(QStringLiteral(BREVANTO_VERSION));
   // Names the installed desktop entry, which lets desktops match the window to it.
   QGuiApplication::setDesktopFileName(QStringLiteral("com.brevanto.ModelConverter"));
-  QGuiApplication::setWindowIcon(windowIcon());
   Translations::install(app, QLocale::system());
 #ifndef Q_OS_MACOS
   QQuickStyle::setStyle(QStringLiteral("Fusion"));
