@@ -61,6 +61,9 @@ public:
   // The texts handed in so far are gone: no later log line may share them.
   void forgetSource() { m_source = {}; }
 
+  // Room for this many characters of text, so that a batch growing to it is
+  // not copied on the way.
+  void reserve(qsizetype characters) { m_text.reserve(characters); }
   // Empties the batch but keeps its memory: a fresh buffer's pages are faulted
   // in one by one, which a flood would pay for every batch.
   void clear();

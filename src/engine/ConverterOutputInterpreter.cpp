@@ -103,6 +103,19 @@ qsizetype recordStartAfterBar(QStringView bar) {
   return glued.hasMatch() ? glued.capturedStart() : -1;
 }
 
+// Where the marker tag first stands; -1 when it does not. Its first letter is
+// found by the library's scan for one character, which outran its search for a
+// whole word on a flood's short records.
+qsizetype markerTagIn(QStringView line) {
+  for (qsizetype at = line.indexOf(QLatin1Char(markerRecordTag.front())); at >= 0;
+       at = line.indexOf(QLatin1Char(markerRecordTag.front()), at + 1)) {
+    if (line.sliced(at).startsWith(markerRecordTag)) {
+      return at;
+    }
+  }
+  return -1;
+}
+
 // Which markers' words follow the marker tag at `tag`, as bits in the order of
 // the markers. Each word is looked for only where its first letter stands, in
 // one pass over the line instead of one search per marker.
@@ -383,7 +396,7 @@ void ConverterOutputInterpreter::applyProgressOf(QStringView line) {
 }
 
 void ConverterOutputInterpreter::interpretOrdinary(QStringView record, QStringView line) {
-  const qsizetype tag = line.indexOf(markerRecordTag);
+  const qsizetype tag = markerTagIn(line);
   const unsigned candidates = tag >= 0 ? markersWhoseWordsFollow(line, tag) : 0;
   const auto &markers = stepMarkers();
   for (std::size_t index = 0; index < markers.size(); ++index) {

@@ -24,6 +24,8 @@ constexpr qsizetype heldBatchCharacters = qsizetype(1) << 20;
 // once it holds this many characters rather than after each read: every hand-over
 // wakes the window's thread, which cost the reader more than a read's lines.
 constexpr qsizetype floodBatchCharacters = qsizetype(256) << 10;
+// What a flood's batch usually reaches: what it waits for, and one more read.
+constexpr qsizetype batchCharacters = floodBatchCharacters + readSize;
 // What is left in the pipe once the tool has ended is read in at most this many
 // reads: a helper the tool left behind may write on without end.
 constexpr int readsAfterTheEnd = 64;
@@ -78,6 +80,7 @@ ConverterOutputReader::ConverterOutputReader(int descriptor, bool echo, BatchRea
                                                },
                                                writeStandardOutputLine, this) {
   m_buffer.resize(readSize);
+  m_building.reserve(batchCharacters);
   noteLiveReader(this, true);
   m_thread = std::thread([this] { run(); });
 }
@@ -281,5 +284,6 @@ void ConverterOutputReader::handOver() {
     m_holding = false;
   }
   m_building.clear();
+  m_building.reserve(batchCharacters);
   m_batchReady();
 }

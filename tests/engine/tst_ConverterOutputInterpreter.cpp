@@ -198,6 +198,9 @@ private slots:
     QTest::newRow("surrounding white space is trimmed before matching")
         << QByteArray("  INFO:x:Bundling resources for Brevanto \n") << QStringList{"Clean up"}
         << QStringList{} << QStringList{"info:Bundling resources for Brevanto"};
+    QTest::newRow("the marker's tag after other capital I's")
+        << QByteArray("In INFO, II INFO:x:Converting unet\n") << QStringList{"Convert Unet"}
+        << QStringList{} << QStringList{"plain:In INFO, II INFO:x:Converting unet"};
     QTest::newRow("near misses clear the progress but keep the step")
         << earlierBar +
                "INFO:x:Converting unet now\nINFO:x:Converting Unet\nINFO:x:Loading embeddings, "
