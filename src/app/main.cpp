@@ -4,6 +4,7 @@
 #include "Panels.h"
 #include "TerminationSignals.h"
 #include "Translations.h"
+#include "WindowIconRasters.h"
 #include "engine/ExternalTools.h"
 #include "engine/SystemCapabilities.h"
 #include "log/Logger.h"
@@ -13,10 +14,11 @@
 #include "workflows/WorkflowServices.h"
 
 #include <QCommandLineParser>
-#include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QImageReader>
+#include <QPixmap>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -42,12 +44,14 @@ void useSmallTextureAtlas() {
 }
 
 // The application icon at each size drawn at build time: the SVG icon engine
-// would load and draw the SVG at each size before the first frame.
+// would load and draw the SVG at each size before the first frame, and reading
+// images of it would load every image format plugin.
 QIcon windowIcon() {
   QIcon icon;
-  const QDir sizes(QStringLiteral(":/icons/window"));
-  for (const QString &file : sizes.entryList(QDir::Files)) {
-    icon.addFile(sizes.filePath(file));
+  for (const WindowIconRaster &raster : windowIconRasters) {
+    icon.addPixmap(QPixmap::fromImage(
+        QImage(reinterpret_cast<const uchar *>(raster.pixels), raster.size, raster.size,
+               raster.size * int(sizeof(quint32)), QImage::Format_ARGB32_Premultiplied)));
   }
   return icon;
 }
@@ -73,9 +77,10 @@ void layOutLine(const QString &text, const QFont &font) {
 
 // What the first frame draws with: the font database, the window's font in its
 // regular and bold faces (the titles and headings are bold, and a face is a file
-// of its own) and the image format plugins the icons are read through. Done
-// while the engine's loader thread loads the window's types, it leaves the
-// window's first texts and icons less to do.
+// of its own) and the image format plugins. The symbols are drawn at build time
+// and need none, but the first image Qt Quick reads from a file (the style's
+// check mark) loads every plugin to learn the formats. Done while the engine's
+// loader thread loads the window's types, this leaves the first frame less to do.
 void prepareDrawing() {
   QFont font = QGuiApplication::font();
   layOutLine(QGuiApplication::applicationDisplayName(), font);

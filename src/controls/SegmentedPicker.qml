@@ -93,7 +93,8 @@ T.Control {
                     Image {
                         id: symbol
                         visible: source.toString() !== "" && root.textRole === "text"
-                        source: segment.modelData.symbolImage ?? ""
+                        source: segment.modelData.symbolImage
+                                ? SymbolIcons.emojiSource(segment.modelData.rawValue) : ""
                         sourceSize.height: SymbolIcons.symbolImageHeight(segmentLabel.fontInfo.pixelSize)
                         x: (segmentLabel.width + segmentLabel.leftPadding - segmentLabel.contentWidth) / 2
                            - segmentLabel.leftPadding

@@ -1,8 +1,10 @@
 #include "SymbolIcons.h"
 
 #include "SymbolImageMetrics.h"
+#include "SymbolImageProvider.h"
 
 #include <QHash>
+#include <QQmlEngine>
 
 namespace {
 
@@ -35,7 +37,18 @@ const QHash<QString, QString> &symbolTable() {
   return table;
 }
 
+QString providerName() {
+  return QStringLiteral("symbols");
+}
+
 } // namespace
+
+SymbolIcons *SymbolIcons::create(QQmlEngine *engine, QJSEngine *) {
+  if (!engine->imageProvider(providerName())) {
+    engine->addImageProvider(providerName(), new SymbolImageProvider);
+  }
+  return new SymbolIcons;
+}
 
 QString SymbolIcons::iconName(const QString &symbol) {
   return symbolTable().value(symbol);
@@ -46,11 +59,11 @@ QUrl SymbolIcons::source(const QString &symbol) {
   if (name.isEmpty()) {
     return {};
   }
-  return QUrl(QStringLiteral("qrc:/icons/%1.svg").arg(name));
+  return QUrl(QStringLiteral("image://%1/icon/%2").arg(providerName(), name));
 }
 
-int SymbolIcons::symbolImageHeight(double fontPixelSize) {
-  return qRound(fontPixelSize * symbolImageHeightPerEm);
+QUrl SymbolIcons::emojiSource(const QString &origin) {
+  return QUrl(QStringLiteral("image://%1/emoji/%2").arg(providerName(), origin));
 }
 
 double SymbolIcons::symbolImageAdvance(double fontPixelSize) {

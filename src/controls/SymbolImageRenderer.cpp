@@ -1,31 +1,40 @@
-// Renders the colour emoji the model origins start with into images for the
-// application's resources, so the window draws them without the colour emoji
-// font, and writes SymbolImageMetrics.h with their advance, which the text
-// beside them needs. Run at build time:
-// SymbolImageRenderer <folder> <raw value of each origin>...
+// Draws the symbol icons and the model origins' emoji at build time, at every
+// pixel size the window asks for at the device pixel ratios it supports, into
+// SymbolRasterData.cpp (see SymbolRasters.h): the window then shows them
+// without parsing SVG or decoding PNG. Each image is what Qt's image reader
+// made of the source at that size when the window read it at run time, so the
+// window looks as it did. Also writes SymbolImageMetrics.h with the emoji's
+// advance, which the text beside them needs. Run at build time:
+// SymbolImageRenderer --output <folder> --svg-folder <folder> --icons <names>
+//   --icon-sizes <sizes> --font-sizes <sizes> --ratios <ratios> --origins <raw values>
 #include "SymbolIcons.h"
 #include "engine/ConversionOptions.h"
 
+#include <QBuffer>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QTextLayout>
+#include <QTextStream>
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <stdexcept>
 
 namespace {
 
-// Twice the em of a large desktop font (24 px): the window scales the image down
-// at any usual size, and decodes a fifth of the pixels of the font's own bitmaps
-// (109 px to the em).
-constexpr int imageEm = 48;
+// The emoji are drawn once at twice the em of a large desktop font (24 px);
+// every size is scaled from that drawing, as the window used to scale it.
+constexpr int emojiEm = 48;
 
 QFont emojiBitmapFont() {
   QFont font;
-  font.setPixelSize(imageEm);
+  font.setPixelSize(emojiEm);
   return font;
 }
 
@@ -39,14 +48,14 @@ QTextLine singleLine(QTextLayout &layout) {
 
 double advancePerEm(const QString &symbol) {
   QTextLayout layout(symbol, emojiBitmapFont());
-  return singleLine(layout).horizontalAdvance() / imageEm;
+  return singleLine(layout).horizontalAdvance() / emojiEm;
 }
 
 // The emoji's line centred in an image symbolImageHeightPerEm ems tall.
-QImage render(const QString &symbol) {
+QImage drawEmoji(const QString &symbol) {
   QTextLayout layout(symbol, emojiBitmapFont());
   const QTextLine line = singleLine(layout);
-  const int height = int(std::ceil(imageEm * SymbolIcons::symbolImageHeightPerEm));
+  const int height = int(std::ceil(emojiEm * SymbolIcons::symbolImageHeightPerEm));
   if (line.height() > height) {
     return {};
   }
@@ -71,44 +80,251 @@ bool hasColour(const QImage &image) {
   return false;
 }
 
+// The emoji at a height, as the window's image reader scaled the PNG of the
+// large drawing that the resources held before.
+QImage emojiAtHeight(const QByteArray &png, int height) {
+  QBuffer buffer;
+  buffer.setData(png);
+  QImageReader reader(&buffer, "png");
+  const QSize full = reader.size();
+  reader.setScaledSize(QSize(qRound(full.width() * double(height) / full.height()), height));
+  return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// An icon as the window's image reader drew the SVG at that size.
+QImage iconAtSize(const QString &file, int size) {
+  QImageReader reader(file);
+  reader.setScaledSize(QSize(size, size));
+  return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The icons are drawn in one colour, which the window tints: only their coverage is kept.
+QByteArray coverage(const QImage &icon) {
+  QByteArray bytes;
+  bytes.reserve(icon.width() * icon.height());
+  for (int y = 0; y < icon.height(); ++y) {
+    const auto *row = reinterpret_cast<const QRgb *>(icon.constScanLine(y));
+    for (int x = 0; x < icon.width(); ++x) {
+      if (qRed(row[x]) != 0 || qGreen(row[x]) != 0 || qBlue(row[x]) != 0) {
+        throw std::runtime_error("an icon is not drawn in black alone");
+      }
+      bytes.append(char(qAlpha(row[x])));
+    }
+  }
+  return bytes;
+}
+
+QList<double> numbers(const QString &list) {
+  QList<double> values;
+  for (const QString &text : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    bool isNumber = false;
+    const double value = text.toDouble(&isNumber);
+    if (!isNumber || value <= 0) {
+      throw std::runtime_error("not a positive number: " + text.toStdString());
+    }
+    values << value;
+  }
+  return values;
+}
+
+// Device pixel sizes of the given logical sizes at every ratio, rounded as
+// Qt Quick rounds an image's source size times the window's ratio.
+std::set<int> pixelSizes(const QList<double> &sizes, const QList<double> &ratios) {
+  std::set<int> pixels;
+  for (const double size : sizes) {
+    for (const double ratio : ratios) {
+      pixels.insert(qRound(size * ratio));
+    }
+  }
+  return pixels;
+}
+
+class SourceWriter {
+public:
+  explicit SourceWriter(QTextStream &out) : m_out(out) {}
+
+  void bytes(const QString &name, const QByteArray &data) {
+    m_out << "const uchar " << name << "[] = {";
+    for (qsizetype i = 0; i < data.size(); ++i) {
+      m_out << (i % 24 == 0 ? "\n    " : " ") << int(uchar(data.at(i))) << ',';
+    }
+    m_out << "\n};\n";
+  }
+
+  void pixels(const QString &name, const QList<QImage> &images) {
+    m_out << "const quint32 " << name << "[] = {";
+    int count = 0;
+    for (const QImage &image : images) {
+      for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x, ++count) {
+          m_out << (count % 8 == 0 ? "\n    " : " ") << "0x"
+                << QStringLiteral("%1").arg(row[x], 8, 16, QLatin1Char('0')) << "u,";
+        }
+      }
+    }
+    m_out << "\n};\n";
+  }
+
+  void names(const QString &name, const QStringList &list) {
+    m_out << "const char *const " << name << "[] = {";
+    for (const QString &entry : list) {
+      m_out << "\"" << entry << "\", ";
+    }
+    m_out << "};\n";
+  }
+
+private:
+  QTextStream &m_out;
+};
+
+struct Options {
+  QDir output;
+  QDir svgFolder;
+  QStringList icons;
+  std::set<int> iconPixelSizes;
+  std::set<int> emojiHeights;
+  QStringList origins;
+};
+
+Options parse(const QCoreApplication &app) {
+  QCommandLineParser parser;
+  const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("folder"));
+  const QCommandLineOption svgFolder(QStringLiteral("svg-folder"), QString(),
+                                     QStringLiteral("folder"));
+  const QCommandLineOption icons(QStringLiteral("icons"), QString(), QStringLiteral("names"));
+  const QCommandLineOption iconSizes(QStringLiteral("icon-sizes"), QString(),
+                                     QStringLiteral("sizes"));
+  const QCommandLineOption fontSizes(QStringLiteral("font-sizes"), QString(),
+                                     QStringLiteral("sizes"));
+  const QCommandLineOption ratios(QStringLiteral("ratios"), QString(), QStringLiteral("ratios"));
+  const QCommandLineOption origins(QStringLiteral("origins"), QString(),
+                                   QStringLiteral("raw values"));
+  parser.addOptions({output, svgFolder, icons, iconSizes, fontSizes, ratios, origins});
+  parser.process(app);
+  for (const QCommandLineOption &option :
+       {output, svgFolder, icons, iconSizes, fontSizes, ratios, origins}) {
+    if (parser.value(option).isEmpty()) {
+      throw std::runtime_error("missing --" + option.names().first().toStdString());
+    }
+  }
+  QStringList knownOrigins;
+  for (const ModelOrigin origin : allModelOrigins()) {
+    knownOrigins << rawValue(origin);
+  }
+  const QStringList originList = parser.value(origins).split(QLatin1Char(','));
+  if (originList != knownOrigins) {
+    throw std::runtime_error("--origins must be " +
+                             knownOrigins.join(QLatin1Char(',')).toStdString());
+  }
+  std::set<int> heights;
+  for (const double fontSize : numbers(parser.value(fontSizes))) {
+    for (const double ratio : numbers(parser.value(ratios))) {
+      heights.insert(qRound(SymbolIcons::symbolImageHeight(fontSize) * ratio));
+    }
+  }
+  return {QDir(parser.value(output)),
+          QDir(parser.value(svgFolder)),
+          parser.value(icons).split(QLatin1Char(',')),
+          pixelSizes(numbers(parser.value(iconSizes)), numbers(parser.value(ratios))),
+          heights,
+          originList};
+}
+
+void writeIcons(const Options &options, SourceWriter &writer, QTextStream &out) {
+  for (const int size : options.iconPixelSizes) {
+    QByteArray data;
+    for (const QString &name : options.icons) {
+      const QImage icon =
+          iconAtSize(options.svgFolder.filePath(name + QStringLiteral(".svg")), size);
+      if (icon.size() != QSize(size, size)) {
+        throw std::runtime_error("cannot draw " + name.toStdString());
+      }
+      data += coverage(icon);
+    }
+    writer.bytes(QStringLiteral("icons%1").arg(size), data);
+  }
+  writer.names(QStringLiteral("iconNameList"), options.icons);
+  out << "const IconRasters iconList[] = {\n";
+  for (const int size : options.iconPixelSizes) {
+    out << "    {" << size << ", icons" << size << "},\n";
+  }
+  out << "};\n";
+}
+
+// Returns the emoji's advance per em, which every origin's emoji shares.
+double writeEmoji(const Options &options, SourceWriter &writer, QTextStream &out) {
+  const double advance = advancePerEm(leadingSymbol(allModelOrigins().first()));
+  QList<QByteArray> pngs;
+  for (const ModelOrigin origin : allModelOrigins()) {
+    if (advancePerEm(leadingSymbol(origin)) != advance) {
+      throw std::runtime_error("the emoji differ in advance");
+    }
+    const QImage image = drawEmoji(leadingSymbol(origin));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !hasColour(image) || !image.save(&buffer, "png")) {
+      throw std::runtime_error("cannot draw " + leadingSymbol(origin).toStdString() + " in colour");
+    }
+    pngs << png;
+  }
+  std::set<int> heights = options.emojiHeights;
+  // The drawing's own height, from which the window scales sizes not drawn here.
+  heights.insert(int(std::ceil(emojiEm * SymbolIcons::symbolImageHeightPerEm)));
+  QList<QSize> sizes;
+  for (const int height : heights) {
+    QList<QImage> images;
+    for (const QByteArray &png : pngs) {
+      images << emojiAtHeight(png, height);
+    }
+    sizes << images.first().size();
+    writer.pixels(QStringLiteral("emoji%1").arg(height), images);
+  }
+  writer.names(QStringLiteral("emojiNameList"), options.origins);
+  out << "const EmojiRasters emojiList[] = {\n";
+  for (const QSize size : sizes) {
+    out << "    {" << size.width() << ", " << size.height() << ", emoji" << size.height() << "},\n";
+  }
+  out << "};\n";
+  return advance;
+}
+
+void writeFile(const QString &path, const QString &text) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
+    throw std::runtime_error("cannot write " + path.toStdString());
+  }
+}
+
+void render(const Options &options) {
+  QString source;
+  QTextStream out(&source);
+  SourceWriter writer(out);
+  out << "// Written by SymbolImageRenderer.\n#include \"SymbolRasters.h\"\n\nnamespace {\n\n";
+  writeIcons(options, writer, out);
+  const double advance = writeEmoji(options, writer, out);
+  out << "\n} // namespace\n\n"
+         "const std::span<const char *const> SymbolRasters::iconNames{iconNameList};\n"
+         "const std::span<const IconRasters> SymbolRasters::icons{iconList};\n"
+         "const std::span<const char *const> SymbolRasters::emojiNames{emojiNameList};\n"
+         "const std::span<const EmojiRasters> SymbolRasters::emoji{emojiList};\n";
+  out.flush();
+  writeFile(options.output.filePath(QStringLiteral("SymbolRasterData.cpp")), source);
+  writeFile(options.output.filePath(QStringLiteral("SymbolImageMetrics.h")),
+            QStringLiteral("#pragma once\n// Written by SymbolImageRenderer.\n"
+                           "constexpr double symbolImageAdvancePerEm = %1;\n")
+                .arg(advance, 0, 'g', 17));
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
   const QGuiApplication app(argc, argv);
-  const QStringList arguments = QCoreApplication::arguments().mid(1);
-  QStringList origins;
-  for (const ModelOrigin origin : allModelOrigins()) {
-    origins << rawValue(origin);
-  }
-  if (arguments.value(0).isEmpty() || arguments.mid(1) != origins) {
-    std::fprintf(stderr, "usage: SymbolImageRenderer <folder> %s\n",
-                 qPrintable(origins.join(QLatin1Char(' '))));
-    return 2;
-  }
-  const QDir folder(arguments.first());
-  // A colour emoji font gives every emoji the same advance.
-  const double advance = advancePerEm(leadingSymbol(allModelOrigins().first()));
-  for (const ModelOrigin origin : allModelOrigins()) {
-    if (advancePerEm(leadingSymbol(origin)) != advance) {
-      std::fprintf(stderr, "SymbolImageRenderer: the emoji differ in advance\n");
-      return 1;
-    }
-    const QImage image = render(leadingSymbol(origin));
-    const QString file = folder.filePath(rawValue(origin) + QStringLiteral(".png"));
-    if (image.isNull() || !hasColour(image) || !image.save(file)) {
-      std::fprintf(stderr, "SymbolImageRenderer: could not render %s in colour into %s\n",
-                   qPrintable(leadingSymbol(origin)), qPrintable(file));
-      return 1;
-    }
-  }
-  QFile header(folder.filePath(QStringLiteral("SymbolImageMetrics.h")));
-  if (!header.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      header.write(QStringLiteral("#pragma once\n// Written by SymbolImageRenderer.\n"
-                                  "constexpr double symbolImageAdvancePerEm = %1;\n")
-                       .arg(advance, 0, 'g', 17)
-                       .toUtf8()) < 0) {
-    std::fprintf(stderr, "SymbolImageRenderer: could not write %s\n",
-                 qPrintable(header.fileName()));
+  try {
+    render(parse(app));
+  } catch (const std::exception &error) {
+    std::fprintf(stderr, "SymbolImageRenderer: %s\n", error.what());
     return 1;
   }
   return 0;
