@@ -112,7 +112,7 @@ Item {
             // A warning's symbol is read only once the warning shows.
             for (const name of ["outputSizeWarning", "fullPrecisionWarning"]) {
                 const symbol = child(child(screen, name), "warningSymbol")
-                compare(String(symbol.source).endsWith("/exclamation-triangle.svg"), !data.gpu, name)
+                compare(String(symbol.source) === String(SymbolIcons.source("exclamationmark.triangle")), !data.gpu, name)
                 tryCompare(symbol, "status", data.gpu ? Image.Null : Image.Ready, 5000, name)
             }
             compare(child(screen, "fullPrecisionNote").visible, data.gpu)

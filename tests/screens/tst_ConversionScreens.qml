@@ -95,9 +95,9 @@ Item {
             const check = findChild(row, "stepCheckmark")
             if (ring.visible && !check.visible)
                 return "ring"
-            if (check.visible && !ring.visible && String(check.source).endsWith("/check-circle-fill.svg"))
+            if (check.visible && !ring.visible && String(check.source) === String(SymbolIcons.source("checkmark.circle.fill")))
                 return "filled check"
-            if (check.visible && !ring.visible && String(check.source).endsWith("/check-circle.svg"))
+            if (check.visible && !ring.visible && String(check.source) === String(SymbolIcons.source("checkmark.circle")))
                 return "outlined check"
             return "unclear"
         }
@@ -130,7 +130,7 @@ Item {
             compare(stepRows(screen).length, process.steps.length)
             compare(process.steps.length, 3)
             verify(child(screen, "stopButton").visible)
-            verify(String(child(screen, "stopButton").icon.source).endsWith("/stop-fill.svg"))
+            compare(String(child(screen, "stopButton").icon.source), String(SymbolIcons.source("stop.fill")))
             verify(!child(screen, "startButton").visible)
             verify(!child(screen, "destinationButton").visible)
 
