@@ -21,8 +21,11 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextStream>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -178,14 +181,28 @@ private:
   QTextStream &m_out;
 };
 
+// The sizes to draw; the arrays of those at a ratio of 1 come first and
+// together, so that a window at that ratio touches one stretch of the file.
 struct Options {
   QDir output;
   QDir svgFolder;
   QStringList icons;
   std::set<int> iconPixelSizes;
+  std::set<int> iconPixelSizesAtOne;
   std::set<int> emojiHeights;
+  std::set<int> emojiHeightsAtOne;
   QStringList origins;
 };
+
+std::set<int> emojiHeights(const QList<double> &fontSizes, const QList<double> &ratios) {
+  std::set<int> heights;
+  for (const double fontSize : fontSizes) {
+    for (const double ratio : ratios) {
+      heights.insert(qRound(SymbolIcons::symbolImageHeight(fontSize) * ratio));
+    }
+  }
+  return heights;
+}
 
 Options parse(const QCoreApplication &app) {
   QCommandLineParser parser;
@@ -217,22 +234,24 @@ Options parse(const QCoreApplication &app) {
     throw std::runtime_error("--origins must be " +
                              knownOrigins.join(QLatin1Char(',')).toStdString());
   }
-  std::set<int> heights;
-  for (const double fontSize : numbers(parser.value(fontSizes))) {
-    for (const double ratio : numbers(parser.value(ratios))) {
-      heights.insert(qRound(SymbolIcons::symbolImageHeight(fontSize) * ratio));
-    }
+  const QList<double> ratioList = numbers(parser.value(ratios));
+  if (!ratioList.contains(1.0)) {
+    throw std::runtime_error("--ratios must hold 1");
   }
+  const QList<double> iconSizeList = numbers(parser.value(iconSizes));
+  const QList<double> fontSizeList = numbers(parser.value(fontSizes));
   return {QDir(parser.value(output)),
           QDir(parser.value(svgFolder)),
           parser.value(icons).split(QLatin1Char(',')),
-          pixelSizes(numbers(parser.value(iconSizes)), numbers(parser.value(ratios))),
-          heights,
+          pixelSizes(iconSizeList, ratioList),
+          pixelSizes(iconSizeList, {1.0}),
+          emojiHeights(fontSizeList, ratioList),
+          emojiHeights(fontSizeList, {1.0}),
           originList};
 }
 
-void writeIcons(const Options &options, SourceWriter &writer, QTextStream &out) {
-  for (const int size : options.iconPixelSizes) {
+void writeIconArrays(const Options &options, const std::set<int> &sizes, SourceWriter &writer) {
+  for (const int size : sizes) {
     QByteArray data;
     for (const QString &name : options.icons) {
       const QImage icon =
@@ -244,6 +263,9 @@ void writeIcons(const Options &options, SourceWriter &writer, QTextStream &out) 
     }
     writer.bytes(QStringLiteral("icons%1").arg(size), data);
   }
+}
+
+void writeIconTable(const Options &options, SourceWriter &writer, QTextStream &out) {
   writer.names(QStringLiteral("iconNameList"), options.icons);
   out << "const IconRasters iconList[] = {\n";
   for (const int size : options.iconPixelSizes) {
@@ -252,8 +274,8 @@ void writeIcons(const Options &options, SourceWriter &writer, QTextStream &out) 
   out << "};\n";
 }
 
-// Returns the emoji's advance per em, which every origin's emoji shares.
-double writeEmoji(const Options &options, SourceWriter &writer, QTextStream &out) {
+// Each origin's emoji drawn large, as PNG: what the window once read.
+QList<QByteArray> emojiDrawings() {
   const double advance = advancePerEm(leadingSymbol(allModelOrigins().first()));
   QList<QByteArray> pngs;
   for (const ModelOrigin origin : allModelOrigins()) {
@@ -269,25 +291,39 @@ double writeEmoji(const Options &options, SourceWriter &writer, QTextStream &out
     }
     pngs << png;
   }
-  std::set<int> heights = options.emojiHeights;
-  // The drawing's own height, from which the window scales sizes not drawn here.
-  heights.insert(int(std::ceil(emojiEm * SymbolIcons::symbolImageHeightPerEm)));
-  QList<QSize> sizes;
+  return pngs;
+}
+
+// Returns each height's width.
+std::map<int, int> writeEmojiArrays(const QList<QByteArray> &pngs, const std::set<int> &heights,
+                                    SourceWriter &writer) {
+  std::map<int, int> widths;
   for (const int height : heights) {
     QList<QImage> images;
     for (const QByteArray &png : pngs) {
       images << emojiAtHeight(png, height);
     }
-    sizes << images.first().size();
+    widths[height] = images.first().width();
     writer.pixels(QStringLiteral("emoji%1").arg(height), images);
   }
+  return widths;
+}
+
+void writeEmojiTable(const Options &options, const std::map<int, int> &widths, SourceWriter &writer,
+                     QTextStream &out) {
   writer.names(QStringLiteral("emojiNameList"), options.origins);
   out << "const EmojiRasters emojiList[] = {\n";
-  for (const QSize size : sizes) {
-    out << "    {" << size.width() << ", " << size.height() << ", emoji" << size.height() << "},\n";
+  for (const auto &[height, width] : widths) {
+    out << "    {" << width << ", " << height << ", emoji" << height << "},\n";
   }
   out << "};\n";
-  return advance;
+}
+
+std::set<int> without(const std::set<int> &all, const std::set<int> &some) {
+  std::set<int> rest;
+  std::set_difference(all.begin(), all.end(), some.begin(), some.end(),
+                      std::inserter(rest, rest.end()));
+  return rest;
 }
 
 void writeFile(const QString &path, const QString &text) {
@@ -302,8 +338,17 @@ void render(const Options &options) {
   QTextStream out(&source);
   SourceWriter writer(out);
   out << "// Written by SymbolImageRenderer.\n#include \"SymbolRasters.h\"\n\nnamespace {\n\n";
-  writeIcons(options, writer, out);
-  const double advance = writeEmoji(options, writer, out);
+  const QList<QByteArray> pngs = emojiDrawings();
+  std::set<int> laterHeights = without(options.emojiHeights, options.emojiHeightsAtOne);
+  // The drawing's own height, from which the window scales sizes not drawn here.
+  laterHeights.insert(int(std::ceil(emojiEm * SymbolIcons::symbolImageHeightPerEm)));
+  writeIconArrays(options, options.iconPixelSizesAtOne, writer);
+  std::map<int, int> widths = writeEmojiArrays(pngs, options.emojiHeightsAtOne, writer);
+  writeIconArrays(options, without(options.iconPixelSizes, options.iconPixelSizesAtOne), writer);
+  widths.merge(writeEmojiArrays(pngs, laterHeights, writer));
+  writeIconTable(options, writer, out);
+  writeEmojiTable(options, widths, writer, out);
+  const double advance = advancePerEm(leadingSymbol(allModelOrigins().first()));
   out << "\n} // namespace\n\n"
          "const std::span<const char *const> SymbolRasters::iconNames{iconNameList};\n"
          "const std::span<const IconRasters> SymbolRasters::icons{iconList};\n"

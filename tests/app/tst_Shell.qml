@@ -81,6 +81,9 @@ TestCase {
         tryVerify(() => list.activeFocus, 5000, "the panel list never took the focus")
         const detail = child(window, "detailColumn")
         tryVerify(() => detail.currentScreen && findChild(detail.currentScreen, "modelForm"))
+        // The form's lower sections, built in slices between frames, must not
+        // move the controls while Tab walks over them.
+        tryCompare(child(detail.currentScreen, "lowerSections"), "status", Loader.Ready, 5000)
         const header = child(detail.currentScreen, "screenHeader")
         const form = child(detail.currentScreen, "modelForm")
         const flickable = form.contentItem

@@ -68,6 +68,9 @@ Item {
             workflow.chunkUnet = false
             workflow.loadEmbeddings = false
             workflow.embeddingsLocation = ""
+            // Built in slices between frames: an item found while they are
+            // being built may not be in its section yet, nor follow its state.
+            tryCompare(child(harness.screen, "lowerSections"), "status", Loader.Ready, 5000)
             return harness
         }
 
