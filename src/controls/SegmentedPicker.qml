@@ -89,7 +89,9 @@ T.Control {
                     verticalAlignment: Text.AlignVCenter
                     color: segment.selected ? root.palette.highlightedText : root.palette.buttonText
 
-                    // A leading emoji drawn from an image, just before the centred text.
+                    // A leading emoji drawn from an image, just before the centred text: an
+                    // entry with "symbolImage" is a model origin, whose emoji SymbolIcons
+                    // serves by the origin's raw value.
                     Image {
                         id: symbol
                         visible: source.toString() !== "" && root.textRole === "text"
