@@ -13,6 +13,7 @@
 #include "workflows/SettingsStore.h"
 #include "workflows/WorkflowServices.h"
 
+#include <QAccessible>
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QIcon>
@@ -103,6 +104,10 @@ std::unique_ptr<QQuickWindow> createWindow(QQmlEngine &engine, const QUrl &url) 
   // its icon, which the desktop is handed as the window is created, and what
   // the first frame draws with.
   QGuiApplication::setWindowIcon(windowIcon());
+  // The window's first item asks whether accessibility is on, and the first
+  // asking connects the accessibility bridge to the session bus, a wait of its
+  // own (7 to 70 ms here); asked now, that wait overlaps this one.
+  QAccessible::isActive();
   prepareDrawing();
   // Waits for the load started above, without running the event loop: a
   // termination signal must find the application's own loop running.
