@@ -90,12 +90,12 @@ T.Control {
                     color: segment.selected ? root.palette.highlightedText : root.palette.buttonText
 
                     // A leading emoji drawn from an image, just before the centred text: an
-                    // entry with "symbolImage" is a model origin, whose emoji SymbolIcons
+                    // entry with "hasSymbolImage" is a model origin, whose emoji SymbolIcons
                     // serves by the origin's raw value.
                     Image {
                         id: symbol
                         visible: source.toString() !== "" && root.textRole === "text"
-                        source: segment.modelData.symbolImage
+                        source: segment.modelData.hasSymbolImage
                                 ? SymbolIcons.emojiSource(segment.modelData.rawValue) : ""
                         sourceSize.height: SymbolIcons.symbolImageHeight(segmentLabel.fontInfo.pixelSize)
                         x: (segmentLabel.width + segmentLabel.leftPadding - segmentLabel.contentWidth) / 2

@@ -25,7 +25,7 @@ public:
   // The image of a model origin's leading emoji, by the origin's raw value.
   Q_INVOKABLE static QUrl emojiSource(const QString &origin);
 
-  // Colour emoji drawn from images (OptionChoices' "symbolImage") are rendered
+  // Colour emoji drawn from images (OptionChoices' "hasSymbolImage") are rendered
   // this many ems tall, the emoji's line centred in them; the height in pixels
   // of such an image beside text of the given pixel size, and the advance of its
   // emoji there, where the text after it starts.

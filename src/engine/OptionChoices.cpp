@@ -42,8 +42,7 @@ QVariantList OptionChoices::modelOrigins() {
     const QString symbol = leadingSymbol(origin);
     const QString text = displayText(origin);
     if (text.startsWith(symbol + QLatin1Char(' '))) {
-      map.insert(QStringLiteral("symbolImage"),
-                 QStringLiteral("qrc:/symbols/%1.png").arg(rawValue(origin)));
+      map.insert(QStringLiteral("hasSymbolImage"), true);
       map.insert(QStringLiteral("textBesideSymbol"), text.mid(symbol.size()));
     }
     list.append(map);

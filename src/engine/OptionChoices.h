@@ -6,9 +6,9 @@
 
 // Picker entries for the views. Each entry is a map with "value" (the case as
 // int), "rawValue", "text" (display text) and, for compute units, "shortText".
-// A model origin's also has "symbolImage" (its leading emoji as an image in the
-// resources) and "textBesideSymbol" (the text after the emoji). Entries come in
-// declaration order.
+// A model origin's also has "hasSymbolImage" (its leading emoji is drawn as an image,
+// which SymbolIcons serves by the origin's raw value) and "textBesideSymbol" (the text after the
+// emoji). Entries come in declaration order.
 class OptionChoices : public QObject {
   Q_OBJECT
   QML_ELEMENT

@@ -230,10 +230,10 @@ private slots:
     // An origin's emoji comes as an image; the text beside it keeps its space.
     const QVariantMap origin = OptionChoices::modelOrigins().at(1).toMap();
     QCOMPARE(origin.value("text").toString(), QStringLiteral("📂 Diffusers"));
-    QCOMPARE(origin.value("symbolImage").toString(), QStringLiteral("qrc:/symbols/diffusers.png"));
+    QVERIFY(origin.value("hasSymbolImage").toBool());
     QCOMPARE(origin.value("textBesideSymbol").toString(), QStringLiteral(" Diffusers"));
     QCOMPARE(leadingSymbol(ModelOrigin::checkpoint), QStringLiteral("💽"));
-    QVERIFY(!sizes.first().toMap().contains("symbolImage"));
+    QVERIFY(!sizes.first().toMap().contains("hasSymbolImage"));
   }
 };
 
