@@ -1,3 +1,4 @@
+#include "InterpretedOutput.h"
 #include "LogLines.h"
 #include "engine/ConverterOutputInterpreter.h"
 #include "engine/Utf8StreamDecoder.h"
@@ -7,57 +8,6 @@
 using Step = Converter::Step;
 
 namespace {
-
-// Everything an interpretation leaves behind, in a form QCOMPARE can show.
-struct Outcome {
-  QStringList steps;       // every step change, in order
-  QStringList progress;    // every progress change, in order
-  QStringList log;         // the final log, "<level>:<text>"
-  QStringList diagnostics; // lines written to standard output
-  QString lastError;
-  QStringList records; // every record as printed, once ended
-};
-
-QString describe(const std::optional<Converter::StepProgress> &progress) {
-  if (!progress) {
-    return QStringLiteral("none");
-  }
-  return QStringLiteral("%1|%2|%3")
-      .arg(progress->step, progress->etaString)
-      .arg(progress->percentage);
-}
-
-// Feeds reads through the decoder and the interpreter the way a run does, and
-// ends the output.
-Outcome interpret(const QList<QByteArray> &reads) {
-  Logger logger(nullptr);
-  logger.setEchoToStandardOutput(false);
-  Outcome outcome;
-  struct Listener : ConverterOutputInterpreter::Listener {
-    Outcome &outcome;
-    const ConverterOutputInterpreter *interpreter = nullptr;
-    explicit Listener(Outcome &outcome) : outcome(outcome) {}
-    void currentStepChanged() override {
-      outcome.steps << Converter::description(interpreter->currentStep());
-    }
-    void currentProgressChanged() override {
-      outcome.progress << describe(interpreter->currentProgress());
-    }
-    void recordEnded(QStringView record) override { outcome.records << record.toString(); }
-  } listener(outcome);
-  ConverterOutputInterpreter interpreter(
-      logger, [&outcome](QStringView line) { outcome.diagnostics << line.toString(); }, &listener);
-  listener.interpreter = &interpreter;
-  Utf8StreamDecoder decoder;
-  for (const QByteArray &read : reads) {
-    interpreter.feed(decoder.decodePiece(read));
-  }
-  interpreter.feed(decoder.finish());
-  interpreter.flush();
-  outcome.log = logLines(logger);
-  outcome.lastError = interpreter.lastError();
-  return outcome;
-}
 
 void compareOutcomes(const Outcome &actual, const Outcome &expected) {
   QCOMPARE(actual.steps, expected.steps);

@@ -1,3 +1,4 @@
+#include "InterpretedOutput.h"
 #include "LogLines.h"
 #include "engine/ConverterOutputBatch.h"
 #include "engine/ConverterOutputInterpreter.h"
@@ -25,38 +26,10 @@ struct Shown {
   QString lastError;
 };
 
-template <typename Progress> QString describe(const std::optional<Progress> &progress) {
-  return progress ? QStringLiteral("%1|%2|%3")
-                        .arg(progress->step, progress->etaString)
-                        .arg(progress->percentage)
-                  : QStringLiteral("none");
-}
-
 // The output as the interpreter sees it in one go, without a thread.
 Shown interpretedDirectly(const QByteArray &output) {
-  Logger logger(nullptr);
-  logger.setEchoToStandardOutput(false);
-  Shown shown;
-  struct Listener : ConverterOutputInterpreter::Listener {
-    Shown &shown;
-    const ConverterOutputInterpreter *interpreter = nullptr;
-    explicit Listener(Shown &shown) : shown(shown) {}
-    void currentStepChanged() override {
-      shown.steps << Converter::description(interpreter->currentStep());
-    }
-    void recordEnded(QStringView record) override { shown.records << record.toString(); }
-  } listener(shown);
-  ConverterOutputInterpreter interpreter(
-      logger, [](QStringView) {}, &listener);
-  listener.interpreter = &interpreter;
-  Utf8StreamDecoder decoder;
-  interpreter.feed(decoder.decodePiece(output));
-  interpreter.feed(decoder.finish());
-  interpreter.flush();
-  shown.log = logLines(logger);
-  shown.progress = describe(interpreter.currentProgress());
-  shown.lastError = interpreter.lastError();
-  return shown;
+  const Outcome direct = interpret({output});
+  return {direct.log, direct.steps, direct.records, direct.finalProgress, direct.lastError};
 }
 
 // Replays batches the way a run shows them.
