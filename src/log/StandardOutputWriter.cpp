@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -206,6 +207,9 @@ void StandardOutputWriter::takeDroppedNotice() {
 }
 
 void StandardOutputWriter::run() {
+#ifdef Q_OS_LINUX
+  pthread_setname_np(pthread_self(), "stdout copy");
+#endif
   // Two buffers take turns, so neither grows again from nothing for each batch.
   QByteArray bytes;
   std::unique_lock lock(m_mutex);
