@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -29,6 +31,8 @@ const QLatin1StringView argumentErrorPrefix("BrevantoTools: error:");
 const QLatin1StringView tracebackStart("Traceback (most recent call last):");
 // Every step marker is an INFO record; other records skip the marker table.
 const QLatin1StringView markerRecordTag("INFO:");
+// Its first letter, which a scan looks for.
+constexpr char16_t markerTagInitial = u'I';
 
 const QHash<QString, Step> &moduleSteps() {
   static const QHash<QString, Step> steps{
@@ -76,13 +80,55 @@ const QRegularExpression &recordAfterBar() {
   return pattern;
 }
 
+// Where the first of the characters stands at or after `from`; the text's size
+// when none does. Qt 6.4 sends a search for one character through its general
+// substring search, whose set-up cost more than scanning a flood's short lines.
+// Eight characters are compared at once, in the compiler's vector types (which
+// it did not use for a plain loop at every optimization level).
+template <char16_t... wanted> qsizetype indexOfAny(QStringView text, qsizetype from) {
+  using Lanes = std::uint16_t __attribute__((vector_size(16)));
+  constexpr qsizetype width = sizeof(Lanes) / sizeof(char16_t);
+  const char16_t *const data = text.utf16();
+  const qsizetype size = text.size();
+  qsizetype at = from;
+  for (; at + width <= size; at += width) {
+    Lanes lanes;
+    std::memcpy(&lanes, data + at, sizeof lanes);
+    const auto hits = ((lanes == Lanes{} + wanted) | ...);
+    std::array<std::uint64_t, 2> halves{};
+    std::memcpy(halves.data(), &hits, sizeof halves);
+    if ((halves[0] | halves[1]) != 0) {
+      break;
+    }
+  }
+  for (; at < size; ++at) {
+    if (((data[at] == wanted) || ...)) {
+      return at;
+    }
+  }
+  return size;
+}
+
+// Where the marker tag first stands; -1 when it does not. Its first letter is
+// found by a scan for one character, which outran a search for the whole word
+// on a flood's short records.
+qsizetype markerTagIn(QStringView line) {
+  for (qsizetype at = indexOfAny<markerTagInitial>(line, 0); at < line.size();
+       at = indexOfAny<markerTagInitial>(line, at + 1)) {
+    if (line.sliced(at).startsWith(markerRecordTag)) {
+      return at;
+    }
+  }
+  return -1;
+}
+
 // Whether a record glued to a bar may follow one of its closing brackets: a
 // level's first letter after the bracket and any white space. Rules out the
 // pattern above for almost every bar.
 bool mayHoldRecordAfterBar(QStringView bar) {
   static const QLatin1StringView levelInitials("IWECD");
-  for (qsizetype bracket = bar.indexOf(u']'); bracket >= 0;
-       bracket = bar.indexOf(u']', bracket + 1)) {
+  for (qsizetype bracket = indexOfAny<u']'>(bar, 0); bracket < bar.size();
+       bracket = indexOfAny<u']'>(bar, bracket + 1)) {
     qsizetype next = bracket + 1;
     while (next < bar.size() && bar[next].isSpace()) {
       ++next;
@@ -101,19 +147,6 @@ qsizetype recordStartAfterBar(QStringView bar) {
   }
   const QRegularExpressionMatch glued = recordAfterBar().match(bar);
   return glued.hasMatch() ? glued.capturedStart() : -1;
-}
-
-// Where the marker tag first stands; -1 when it does not. Its first letter is
-// found by the library's scan for one character, which outran its search for a
-// whole word on a flood's short records.
-qsizetype markerTagIn(QStringView line) {
-  for (qsizetype at = line.indexOf(QLatin1Char(markerRecordTag.front())); at >= 0;
-       at = line.indexOf(QLatin1Char(markerRecordTag.front()), at + 1)) {
-    if (line.sliced(at).startsWith(markerRecordTag)) {
-      return at;
-    }
-  }
-  return -1;
 }
 
 // Which markers' words follow the marker tag at `tag`, as bits in the order of
@@ -203,20 +236,8 @@ void ConverterOutputInterpreter::feed(QStringView text) {
       startProgressRecord();
     }
   }
-  // Where the next line feed and carriage return are, each found by one library
-  // scan: most of the text is neither.
-  qsizetype nextLineFeed = -1;
-  qsizetype nextCarriageReturn = -1;
   while (position < text.size()) {
-    if (nextLineFeed < position && nextLineFeed != text.size()) {
-      nextLineFeed = text.indexOf(QLatin1Char('\n'), position);
-      nextLineFeed = nextLineFeed < 0 ? text.size() : nextLineFeed;
-    }
-    if (nextCarriageReturn < position && nextCarriageReturn != text.size()) {
-      nextCarriageReturn = text.indexOf(QLatin1Char('\r'), position);
-      nextCarriageReturn = nextCarriageReturn < 0 ? text.size() : nextCarriageReturn;
-    }
-    const qsizetype lineBreak = std::min(nextLineFeed, nextCarriageReturn);
+    const qsizetype lineBreak = indexOfAny<u'\n', u'\r'>(text, position);
     appendToRecord(text.sliced(position, lineBreak - position));
     if (lineBreak == text.size()) {
       break;
@@ -236,6 +257,7 @@ void ConverterOutputInterpreter::feed(QStringView text) {
     }
   }
   carryRecord();
+  keepDeferredBar();
 }
 
 QStringView ConverterOutputInterpreter::record() const {
@@ -319,15 +341,44 @@ void ConverterOutputInterpreter::startProgressRecord() {
   m_record = Record::progress;
 }
 
-// A redraw that a later one in hand replaces is not logged: a flood redraws its
-// bars far faster than anyone can read them, and logging each was most of a
-// flood's cost. Its progress still counts, and it is still announced, so the
-// progress is the same however the reads fall.
+// A redraw that a later one in hand replaces is neither logged nor announced: a
+// flood redraws its bars far faster than anyone can read them, and the later
+// redraw is announced in its place. Its progress counts only if no later redraw
+// of the bar reads as progress, so it is read only then (see applyProgressOf).
+// Superseding does not depend on how the reads fall, so neither does the progress.
 void ConverterOutputInterpreter::supersedeBar() {
-  applyProgressOf(record().trimmed());
-  m_listener.barRedrawn(record());
+  const QStringView bar = record();
+  if (!m_appliedBar || *m_appliedBar != bar) {
+    deferProgressOf(bar);
+  }
   clearRecord();
   m_appliedBar.reset();
+}
+
+// Keeps the newest superseded redraw that may still decide the progress: the
+// older one only while the newer does not read as progress.
+void ConverterOutputInterpreter::deferProgressOf(QStringView bar) {
+  if (m_deferredBar && !readProgress(bar.trimmed())) {
+    return;
+  }
+  // A carried record's buffer is reused at once; the fed text lives until the feed ends.
+  if (m_carriedText.isEmpty()) {
+    m_deferredBar = bar;
+    m_deferredBarInFeed = true;
+  } else {
+    replaceText(m_deferredBarText, bar);
+    m_deferredBar = QStringView(m_deferredBarText);
+    m_deferredBarInFeed = false;
+  }
+}
+
+// The deferred redraw outlives the text it was fed in.
+void ConverterOutputInterpreter::keepDeferredBar() {
+  if (m_deferredBar && m_deferredBarInFeed) {
+    replaceText(m_deferredBarText, *m_deferredBar);
+    m_deferredBar = QStringView(m_deferredBarText);
+    m_deferredBarInFeed = false;
+  }
 }
 
 void ConverterOutputInterpreter::applyHeldProgress() {
@@ -378,18 +429,47 @@ void ConverterOutputInterpreter::interpretProgress(QStringView line) {
   m_writeLog(line, LogLevel::progress);
 }
 
-void ConverterOutputInterpreter::applyProgressOf(QStringView line) {
+// A bar's progress: a reading with a percentage, or none.
+std::optional<ConverterOutputInterpreter::BarProgress>
+ConverterOutputInterpreter::readProgress(QStringView line) {
   const std::optional<ProgressReading> reading = readProgressLine(line);
   const std::optional<qint64> percent = reading ? percentOf(reading->digits) : std::nullopt;
   if (!percent) {
+    return std::nullopt;
+  }
+  return BarProgress{*reading, *percent};
+}
+
+// A redraw that reads as progress decides it, and the superseded redraws before
+// it do not count; one that does not leaves the newest of them in force.
+void ConverterOutputInterpreter::applyProgressOf(QStringView line) {
+  const std::optional<BarProgress> progress = readProgress(line);
+  if (!progress) {
+    applySupersededProgress();
     return;
   }
+  m_deferredBar.reset();
+  setProgressOf(line, *progress);
+}
+
+void ConverterOutputInterpreter::applySupersededProgress() {
+  if (!m_deferredBar) {
+    return;
+  }
+  const QStringView line = m_deferredBar->trimmed();
+  m_deferredBar.reset();
+  if (const std::optional<BarProgress> progress = readProgress(line)) {
+    setProgressOf(line, *progress);
+  }
+}
+
+void ConverterOutputInterpreter::setProgressOf(QStringView line, const BarProgress &progress) {
   const bool shown =
       std::any_of(shownProgressLabels.begin(), shownProgressLabels.end(),
                   [&line](QLatin1StringView label) { return line.startsWith(label); });
   if (shown) {
-    setCurrentProgress(line.left(line.indexOf(QLatin1Char(':'))), reading->tail,
-                       float(double(*percent) / 100.0));
+    setCurrentProgress(line.left(line.indexOf(QLatin1Char(':'))), progress.reading.tail,
+                       float(double(progress.percent) / 100.0));
   } else {
     clearCurrentProgress();
   }

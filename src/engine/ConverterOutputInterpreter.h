@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/ConverterTypes.h"
+#include "engine/ProgressLineReader.h"
 #include "log/LogLevel.h"
 
 class Logger;
@@ -44,7 +45,8 @@ public:
     // text is a view of the output being read, valid during the call only.
     virtual void recordEnded(QStringView record) { Q_UNUSED(record); }
     // The state of a bar still being redrawn, until a later redraw or its end;
-    // a view too.
+    // a view too. A redraw that the next one replaces before it was told of
+    // (a flood's) is not told: the next one is.
     virtual void barRedrawn(QStringView bar) { Q_UNUSED(bar); }
   };
 
@@ -64,6 +66,10 @@ public:
   void applyHeldProgress();
   // Interprets everything held as it stands: the output ended or went quiet.
   void flush();
+  // Applies the progress of a redraw that a later one replaced, which waits for
+  // the later one to end (see supersedeBar): the reader calls it once the pipe
+  // is empty, so a bar redrawn more often than its pause still moves as it goes.
+  void applySupersededProgress();
 
   bool holdsProgress() const { return m_record == Record::progress; }
   bool holdsText() const { return m_record != Record::none || m_heldCarriageReturn; }
@@ -94,7 +100,15 @@ private:
   void interpret(QStringView record, Record kind);
   void interpretProgressRecord(QStringView record, bool ended);
   void interpretProgress(QStringView line);
+  void deferProgressOf(QStringView bar);
+  void keepDeferredBar();
+  struct BarProgress {
+    ProgressReading reading;
+    qint64 percent = 0;
+  };
+  static std::optional<BarProgress> readProgress(QStringView line);
   void applyProgressOf(QStringView line);
+  void setProgressOf(QStringView line, const BarProgress &progress);
   void interpretOrdinary(QStringView record, QStringView line);
   bool isArgumentErrorRecord(QStringView record, QStringView line);
   void noteErrorCandidate(QStringView record, QStringView line);
@@ -116,6 +130,11 @@ private:
   Record m_record = Record::none;
   // The bar of the open redraw as last applied; it is applied again only if it grows.
   std::optional<QString> m_appliedBar;
+  // The newest superseded redraw whose progress is not applied yet (see
+  // supersedeBar), a view of the text being fed or of its own copy.
+  std::optional<QStringView> m_deferredBar;
+  QString m_deferredBarText;
+  bool m_deferredBarInFeed = false;
   // A carriage return at the end of the text so far: a line end if a line
   // feed follows, the start of a redraw otherwise.
   bool m_heldCarriageReturn = false;

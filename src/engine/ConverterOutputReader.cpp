@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <poll.h>
+#include <pthread.h>
 #include <set>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -165,6 +166,10 @@ ConverterOutputReader::Request ConverterOutputReader::pendingRequest() {
 }
 
 void ConverterOutputReader::run() {
+#ifdef Q_OS_LINUX
+  // Named so that a profile or /proc tells it from the window's thread.
+  pthread_setname_np(pthread_self(), "output reader");
+#endif
   std::array<pollfd, 2> watched{{{m_descriptor, POLLIN, 0}, {m_wakeDescriptor, POLLIN, 0}}};
   for (;;) {
     watched[0].fd = m_open && m_building.textSize() < heldBatchCharacters ? m_descriptor : -1;
@@ -195,6 +200,7 @@ void ConverterOutputReader::run() {
     m_handOverDeferred =
         m_filledTheBuffer && m_building.textSize() < floodBatchCharacters && !m_building.isEmpty();
     if (!m_handOverDeferred) {
+      m_interpreter.applySupersededProgress();
       handOver();
     }
   }

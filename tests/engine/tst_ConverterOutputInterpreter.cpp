@@ -110,10 +110,24 @@ private slots:
         << earlierBar + "\rRunning MIL pass: %|#| 1/2\rRunning MIL pass: 99999999999999999999%|#|"
         << QStringList{} << QStringList{earlierProgress}
         << QStringList{"progress:Running MIL pass: 99999999999999999999%|#|"};
+    // A redraw that a later one replaces sets the progress only if no later one
+    // reads as progress.
     QTest::newRow("redraws replace one another")
         << QByteArray("\rRunning MIL a: 10%|#| 1/10\rRunning MIL a: 20%|##| 2/10") << QStringList{}
-        << QStringList{"Running MIL a| 1/10|0.1", "Running MIL a| 2/10|0.2"}
+        << QStringList{"Running MIL a| 2/10|0.2"}
         << QStringList{"progress:Running MIL a: 20%|##| 2/10"};
+    QTest::newRow("a last redraw without a percentage leaves the newest one with it")
+        << QByteArray("\rRunning MIL a: 10%|#| 1/10\rRunning MIL a: 20%|##| 2/10\rRunning MIL a: "
+                      "done|\rRunning MIL a: still done|\n")
+        << QStringList{} << QStringList{"Running MIL a| 2/10|0.2"}
+        << QStringList{"progress:Running MIL a: still done|"};
+    QTest::newRow("a redraw of another label clears what the ones before set")
+        << QByteArray("\rRunning MIL a: 10%|#| 1/10\rDownloading: 10%|#| 1/10\rRunning MIL a: "
+                      "x|\n")
+        << QStringList{} << QStringList{} << QStringList{"progress:Running MIL a: x|"};
+    QTest::newRow("an empty redraw leaves the one before it")
+        << QByteArray("\rRunning MIL a: 10%|#| 1/10\r\r\n") << QStringList{}
+        << QStringList{"Running MIL a| 1/10|0.1"} << QStringList{"progress:"};
     QTest::newRow("a marker drawn as a bar is not a step")
         << QByteArray("\rINFO:x:Converting unet") << QStringList{} << QStringList{}
         << QStringList{"progress:INFO:x:Converting unet"};
@@ -188,6 +202,9 @@ private slots:
     QCOMPARE(outcome.progress, progress);
     QCOMPARE(outcome.log, log);
     QCOMPARE(outcome.diagnostics, QStringList());
+    // A byte a read, and reads that end inside a redraw, change nothing.
+    compareOutcomes(interpret(cutEvery(output, 1)), outcome);
+    compareOutcomes(interpret(cutEvery(output, 5)), outcome);
   }
 
   // The tool's argument errors go to standard output only, and the error line

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -219,6 +220,31 @@ private slots:
                              10000);
     QCOMPARE(replay.shown().log, QStringList{logged});
     QCOMPARE(replay.shown().progress, progress);
+  }
+
+  // A redraw that a later one replaced counts once the pipe is empty, before
+  // the later one is applied after its quiet: a bar redrawn more often than
+  // that still moves.
+  void aReplacedRedrawIsShownOnceThePipeIsEmpty() {
+    Pipe pipe;
+    const auto reader = readerOf(pipe);
+    QVERIFY(pipe.writeAll(bar(3) + bar(4)));
+    QStringList progress;
+    ConverterOutputBatch batch;
+    QTRY_VERIFY_WITH_TIMEOUT((std::invoke([&] {
+                                while (reader->takeBatch(batch)) {
+                                  for (const ConverterOutputBatch::Entry &entry : batch.entries()) {
+                                    if (entry.kind == Kind::progress) {
+                                      progress << describe(batch.progress(entry));
+                                    }
+                                  }
+                                  batch.clear();
+                                }
+                              }),
+                              progress.size() == 2),
+                             10000);
+    QCOMPARE(progress, (QStringList{"Running MIL default pipeline| 3/10 [00:01<00:02]|0.3",
+                                    "Running MIL default pipeline| 4/10 [00:01<00:02]|0.4"}));
   }
 
   // A helper the tool left behind may hold the pipe open and write on: the
