@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <pthread.h>
 
 namespace {
 
@@ -71,6 +72,7 @@ RunLogFile::~RunLogFile() {
   if (isOpen()) {
     writeOut();
   }
+  stopWriting();
 }
 
 bool RunLogFile::open(const QString &folder, const Header &header) {
@@ -85,9 +87,15 @@ bool RunLogFile::open(const QString &folder, const Header &header) {
                                     : base.chopped(fileSuffix.size()) +
                                           QStringLiteral("-%1").arg(attempt) + fileSuffix);
     if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-      m_pending = headerText(header).toUtf8();
-      writeOut();
-      return isOpen();
+      // The header is in the file before the constructor returns.
+      const QByteArray headerBytes = headerText(header).toUtf8();
+      if (!writeToFile(headerBytes, {}, false)) {
+        m_error = QStringLiteral("%1: %2").arg(m_file.fileName(), m_file.errorString());
+        m_file.close();
+        return false;
+      }
+      m_writer = std::thread([this] { writeOnItsThread(); });
+      return true;
     }
     if (!m_file.exists()) {
       break;
@@ -130,7 +138,12 @@ void RunLogFile::close(const QString &closingLine) {
   m_pending += '\n' + closingLine.toUtf8() + '\n';
   m_barWritten = false;
   writeOut();
-  m_file.close();
+  stopWriting();
+  if (!m_writeFailed) {
+    m_file.close();
+  } else {
+    fail();
+  }
 }
 
 void RunLogFile::scheduleWrite() {
@@ -139,31 +152,100 @@ void RunLogFile::scheduleWrite() {
   }
 }
 
+// Hands what changed to the writing thread.
 void RunLogFile::writeOut() {
   m_writeTimer.stop();
   if (!isOpen() || (m_pending.isEmpty() && m_barWritten)) {
     return;
   }
-  bool written = m_file.seek(m_settledSize) && m_file.write(m_pending) == m_pending.size();
-  m_settledSize += m_pending.size();
-  // Keeps its buffer: a flood fills it again within milliseconds.
+  {
+    const std::lock_guard lock(m_mutex);
+    if (m_settledToWrite.isEmpty()) {
+      // Both buffers keep their memory: a flood fills them again within milliseconds.
+      std::swap(m_settledToWrite, m_pending);
+    } else {
+      m_settledToWrite.append(m_pending);
+    }
+    m_barToWriteOpen = m_barOpen;
+    if (m_barOpen) {
+      m_barToWrite.resize(0);
+      appendUtf8Growing(m_barToWrite, m_bar);
+      m_barToWrite.append('\n');
+    }
+    m_writeWanted = true;
+  }
   m_pending.resize(0);
-  if (written && m_barOpen) {
-    const QByteArray bar = m_bar.toUtf8() + '\n';
+  m_barWritten = true;
+  m_wake.notify_one();
+}
+
+// Waits until the writing thread has written all it was handed, and ends it.
+void RunLogFile::stopWriting() {
+  if (!m_writer.joinable()) {
+    return;
+  }
+  {
+    const std::lock_guard lock(m_mutex);
+    m_stopping = true;
+  }
+  m_wake.notify_one();
+  m_writer.join();
+}
+
+void RunLogFile::writeOnItsThread() {
+#ifdef Q_OS_LINUX
+  pthread_setname_np(pthread_self(), "run log file");
+#endif
+  QByteArray settled;
+  QByteArray bar;
+  std::unique_lock lock(m_mutex);
+  for (;;) {
+    m_wake.wait(lock, [this] { return m_writeWanted || m_stopping; });
+    if (!m_writeWanted) {
+      return;
+    }
+    std::swap(settled, m_settledToWrite);
+    std::swap(bar, m_barToWrite);
+    const bool barOpen = m_barToWriteOpen;
+    m_writeWanted = false;
+    lock.unlock();
+    const bool written = writeToFile(settled, bar, barOpen);
+    settled.resize(0);
+    lock.lock();
+    if (!written) {
+      m_writeFailed = true;
+      m_writeError = m_file.errorString();
+      QMetaObject::invokeMethod(this, &RunLogFile::reportWriteError, Qt::QueuedConnection);
+      return;
+    }
+  }
+}
+
+// The settled text goes after the settled part of the file, then the open bar,
+// which the next write replaces.
+bool RunLogFile::writeToFile(const QByteArray &settled, const QByteArray &bar, bool barOpen) {
+  bool written = m_file.seek(m_settledSize) && m_file.write(settled) == settled.size();
+  m_settledSize += settled.size();
+  if (written && barOpen) {
     written = m_file.write(bar) == bar.size();
   }
   // A shorter redraw than the one in the file must not leave its tail behind.
   const qint64 end = m_file.pos();
   written = written && m_file.flush() && (end >= m_fileEnd || m_file.resize(end));
   m_fileEnd = end;
-  m_barWritten = true;
-  if (!written) {
-    fail(m_file.errorString());
+  return written;
+}
+
+void RunLogFile::reportWriteError() {
+  if (isOpen()) {
+    stopWriting();
+    fail();
   }
 }
 
-void RunLogFile::fail(const QString &error) {
-  m_error = QStringLiteral("%1: %2").arg(m_file.fileName(), error);
+// Once the writing thread has stopped.
+void RunLogFile::fail() {
+  m_error = QStringLiteral("%1: %2").arg(m_file.fileName(), m_writeError);
   m_file.close();
   emit writeFailed(m_error);
 }

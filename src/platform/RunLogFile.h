@@ -6,10 +6,16 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 // The log file of one run: a header naming the run and its exact command line,
 // every record as the converter printed it, and a closing line. It is written
 // as the run goes, so a crash of the application loses nothing already read.
+// The records are encoded on the caller's thread and written on a thread of the
+// file's own: a flood's file grows by tens of megabytes, and copying them into
+// the file took a fifth of the window's thread.
 class RunLogFile : public QObject {
   Q_OBJECT
 
@@ -54,19 +60,37 @@ private:
   bool open(const QString &folder, const Header &header);
   void scheduleWrite();
   void writeOut();
-  void fail(const QString &error);
+  void stopWriting();
+  void writeOnItsThread();
+  bool writeToFile(const QByteArray &settled, const QByteArray &bar, bool barOpen);
+  void reportWriteError();
+  void fail();
 
   QFile m_file;
   QString m_error;
-  // Settled text not yet in the file, and the size of the settled part of the file.
+  // Settled text not yet handed to the writing thread.
   QByteArray m_pending;
-  qint64 m_settledSize = 0;
-  // Where the file's content ends: a shorter write than this cuts the rest.
-  qint64 m_fileEnd = 0;
   // An open bar follows the settled part in the file, replaced by each redraw;
   // its text keeps its buffer from one bar to the next.
   QString m_bar;
   bool m_barOpen = false;
   bool m_barWritten = true;
   QTimer m_writeTimer;
+
+  // Shared with the writing thread: what it is to write next.
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  QByteArray m_settledToWrite;
+  QByteArray m_barToWrite;
+  bool m_barToWriteOpen = false;
+  bool m_writeWanted = false;
+  bool m_stopping = false;
+  // Set by the writing thread when a write failed; it writes nothing more then.
+  bool m_writeFailed = false;
+  QString m_writeError;
+  // The writing thread's own: the size of the settled part of the file, and
+  // where its content ends (a shorter write than this cuts the rest).
+  qint64 m_settledSize = 0;
+  qint64 m_fileEnd = 0;
+  std::thread m_writer;
 };

@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -69,6 +72,56 @@ private slots:
     file.appendRecord(QStringLiteral("after the end"));
     QTest::qWait(10);
     QVERIFY(!contents(file.path()).contains(QStringLiteral("after the end")));
+  }
+
+  // A flood's records and bars, handed over while earlier ones are still being
+  // written, reach the file whole and in order.
+  void aFloodIsWrittenWholeAndInOrder() {
+    QTemporaryDir folder;
+    RunLogFile file(folder.path(), {QStringLiteral("Model"), startedAt, {"x"}});
+    QVERIFY(file.isOpen());
+    const QString header = contents(file.path());
+    QString expected = header;
+    for (int record = 0; record < 20000; ++record) {
+      const QString text = QStringLiteral("INFO:x:record %1 caf\u00e9").arg(record);
+      file.appendRecord(text);
+      expected += text + '\n';
+      file.showBar(QStringLiteral("Running MIL: %1%|#|").arg(record % 100));
+      if (record % 97 == 0) {
+        QCoreApplication::processEvents();
+      }
+    }
+    file.showBar(u"Running MIL: last|#|");
+    file.close(QStringLiteral("done"));
+    QCOMPARE(contents(file.path()), expected + "Running MIL: last|#|\n\ndone\n");
+  }
+
+  // A write that fails once the file is open is told once, and nothing more is written.
+  void aFailedWriteIsReportedOnce() {
+    QTemporaryDir folder;
+    RunLogFile file(folder.path(), {QStringLiteral("Model"), startedAt, {"x"}});
+    QVERIFY(file.isOpen());
+    QSignalSpy failed(&file, &RunLogFile::writeFailed);
+    // Files of this process may not grow beyond their size now (SIGXFSZ ignored:
+    // the write fails instead).
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit limited = previous;
+    limited.rlim_cur = rlim_t(QFileInfo(file.path()).size());
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    file.appendRecord(QString(4096, u'x'));
+    const bool reported = QTest::qWaitFor([&] { return failed.count() > 0; });
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    QVERIFY(reported);
+    QVERIFY(!file.isOpen());
+    QVERIFY(failed.first().first().toString().startsWith(file.path()));
+    file.appendRecord(u"later");
+    file.close(QStringLiteral("done"));
+    QTest::qWait(20);
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(!contents(file.path()).contains(QStringLiteral("later")));
   }
 
   // The header's command, pasted into a POSIX shell, runs exactly the same argv.
