@@ -307,15 +307,22 @@ private slots:
       // Its default action brings back the window on the run's panel.
       QSignalSpy activated(&reporter, &RunReporter::activated);
       window.hide();
-      for (int tries = 0; tries < 50 && activated.isEmpty(); ++tries) {
+      // Sent again until one arrives: on a busy machine an earlier one may
+      // still be on its way, so each sent may bring the window back once.
+      int sent = 0;
+      for (; sent < 50 && activated.isEmpty(); ++sent) {
         QDBusMessage action = QDBusMessage::createSignal(notificationPath, notificationInterface,
                                                          QStringLiteral("ActionInvoked"));
         action << uint(1) << QStringLiteral("default");
         QVERIFY(serviceSide.send(action));
         QTest::qWait(100);
       }
-      QCOMPARE(activated.size(), 1);
-      QCOMPARE(activated.first().first().toString(), QStringLiteral("adapter"));
+      QVERIFY(!activated.isEmpty());
+      QTest::qWait(100);
+      QVERIFY(activated.size() <= sent);
+      for (const QList<QVariant> &panel : activated) {
+        QCOMPARE(panel.first().toString(), QStringLiteral("adapter"));
+      }
       QVERIFY(window.isVisible());
     }
     serviceSide.unregisterService(notificationInterface);
