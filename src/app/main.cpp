@@ -18,7 +18,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
-#include <QImageReader>
 #include <QPixmap>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -76,18 +75,15 @@ void layOutLine(const QString &text, const QFont &font) {
   layout.endLayout();
 }
 
-// What the first frame draws with: the font database, the window's font in its
-// regular and bold faces (the titles and headings are bold, and a face is a file
-// of its own) and the image format plugins. The symbols are drawn at build time
-// and need none, but the first image Qt Quick reads from a file (the style's
-// check mark) loads every plugin to learn the formats. Done while the engine's
-// loader thread loads the window's types, this leaves the first frame less to do.
+// What the first frame draws with: the font database and the window's font in
+// its regular and bold faces (the titles and headings are bold, and a face is a
+// file of its own). Done while the engine's loader thread loads the window's
+// types, this leaves the first frame less to do.
 void prepareDrawing() {
   QFont font = QGuiApplication::font();
   layOutLine(QGuiApplication::applicationDisplayName(), font);
   font.setBold(true);
   layOutLine(QGuiApplication::applicationDisplayName(), font);
-  QImageReader::supportedImageFormats();
 }
 
 // The window is created by a plain engine. An application engine would pass

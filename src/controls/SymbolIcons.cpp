@@ -66,6 +66,10 @@ QUrl SymbolIcons::emojiSource(const QString &origin) {
   return QUrl(QStringLiteral("image://%1/emoji/%2").arg(providerName(), origin));
 }
 
+QUrl SymbolIcons::checkMarkSource() {
+  return QUrl(QStringLiteral("image://%1/checkmark").arg(providerName()));
+}
+
 double SymbolIcons::symbolImageAdvance(double fontPixelSize) {
   return fontPixelSize * symbolImageAdvancePerEm;
 }

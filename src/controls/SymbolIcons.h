@@ -24,6 +24,8 @@ public:
   static QString iconName(const QString &symbol);
   // The image of a model origin's leading emoji, by the origin's raw value.
   Q_INVOKABLE static QUrl emojiSource(const QString &origin);
+  // The style's check mark, 14 pixels square.
+  Q_INVOKABLE static QUrl checkMarkSource();
 
   // Colour emoji drawn from images (OptionChoices' "hasSymbolImage") are rendered
   // this many ems tall, the emoji's line centred in them; the height in pixels

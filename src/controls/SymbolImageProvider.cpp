@@ -29,6 +29,8 @@ QImage SymbolImageProvider::requestImage(const QString &id, QSize *size,
     image = icon(name, std::max(requestedSize.width(), requestedSize.height()));
   } else if (kind == QLatin1String("emoji")) {
     image = emoji(name, requestedSize.height());
+  } else if (kind == QLatin1String("checkmark")) {
+    image = checkMark(std::max(requestedSize.width(), requestedSize.height()));
   }
   if (size) {
     *size = image.size();
@@ -78,4 +80,13 @@ QImage SymbolImageProvider::emoji(const QString &name, int height) {
   }
   return image(largest).scaled(qRound(largest.width * double(height) / largest.height), height,
                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage SymbolImageProvider::checkMark(int pixelSize) {
+  const int ownSize = SymbolRasters::checkMarks.front().size;
+  const auto drawn =
+      std::find_if(SymbolRasters::checkMarks.begin(), SymbolRasters::checkMarks.end() - 1,
+                   [&](const CheckMarkRasters &mark) { return mark.scale * ownSize >= pixelSize; });
+  return QImage(reinterpret_cast<const uchar *>(drawn->pixels), drawn->size, drawn->size,
+                drawn->size * int(sizeof(quint32)), QImage::Format_ARGB32);
 }

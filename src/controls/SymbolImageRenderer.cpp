@@ -4,7 +4,8 @@
 // without parsing SVG or decoding PNG. Each image is what Qt's image reader
 // made of the source at that size when the window read it at run time, so the
 // window looks as it did. Also writes SymbolImageMetrics.h with the emoji's
-// advance, which the text beside them needs. Run at build time:
+// advance, which the text beside them needs. The style's check mark is copied
+// from the style's image files at each scale they hold. Run at build time:
 // SymbolImageRenderer --output <folder> --svg-folder <folder> --icons <names>
 //   --icon-sizes <sizes> --font-sizes <sizes> --ratios <ratios> --origins <raw values>
 #include "SymbolIcons.h"
@@ -19,6 +20,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QTextLayout>
 #include <QTextStream>
 #include <algorithm>
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -140,6 +144,32 @@ std::set<int> pixelSizes(const QList<double> &sizes, const QList<double> &ratios
     }
   }
   return pixels;
+}
+
+// The style's check mark: its image file and the files of twice to four times
+// its size, which Qt's image loading picks at device pixel ratios above 1.
+QList<QImage> styleCheckMarks() {
+  // Importing the style registers the resources that hold its images.
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData("import QtQml\nimport QtQuick.Controls.Fusion\nQtObject {}", QUrl());
+  const std::unique_ptr<QObject> imported(component.create());
+  if (!imported) {
+    throw std::runtime_error("cannot import the style: " + component.errorString().toStdString());
+  }
+  const QString file =
+      QStringLiteral(":/qt-project.org/imports/QtQuick/Controls/Fusion/images/checkmark%1.png");
+  QList<QImage> marks;
+  for (int scale = 1; scale <= 4; ++scale) {
+    const QImage mark(file.arg(scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale)));
+    if (mark.isNull() || mark.width() != mark.height() ||
+        (!marks.isEmpty() && mark.width() != marks.first().width() * scale)) {
+      throw std::runtime_error("cannot read the style's check mark at scale " +
+                               std::to_string(scale));
+    }
+    marks << mark.convertToFormat(QImage::Format_ARGB32);
+  }
+  return marks;
 }
 
 class SourceWriter {
@@ -326,6 +356,19 @@ std::set<int> without(const std::set<int> &all, const std::set<int> &some) {
   return rest;
 }
 
+void writeCheckMarks(SourceWriter &writer, QTextStream &out) {
+  const QList<QImage> marks = styleCheckMarks();
+  for (qsizetype index = 0; index < marks.size(); ++index) {
+    writer.pixels(QStringLiteral("checkMark%1").arg(index + 1), {marks.at(index)});
+  }
+  out << "const CheckMarkRasters checkMarkList[] = {\n";
+  for (qsizetype index = 0; index < marks.size(); ++index) {
+    out << "    {" << index + 1 << ", " << marks.at(index).width() << ", checkMark" << index + 1
+        << "},\n";
+  }
+  out << "};\n";
+}
+
 void writeFile(const QString &path, const QString &text) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
@@ -344,6 +387,7 @@ void render(const Options &options) {
   laterHeights.insert(int(std::ceil(emojiEm * SymbolIcons::symbolImageHeightPerEm)));
   writeIconArrays(options, options.iconPixelSizesAtOne, writer);
   std::map<int, int> widths = writeEmojiArrays(pngs, options.emojiHeightsAtOne, writer);
+  writeCheckMarks(writer, out);
   writeIconArrays(options, without(options.iconPixelSizes, options.iconPixelSizesAtOne), writer);
   widths.merge(writeEmojiArrays(pngs, laterHeights, writer));
   writeIconTable(options, writer, out);
@@ -353,7 +397,8 @@ void render(const Options &options) {
          "const std::span<const char *const> SymbolRasters::iconNames{iconNameList};\n"
          "const std::span<const IconRasters> SymbolRasters::icons{iconList};\n"
          "const std::span<const char *const> SymbolRasters::emojiNames{emojiNameList};\n"
-         "const std::span<const EmojiRasters> SymbolRasters::emoji{emojiList};\n";
+         "const std::span<const EmojiRasters> SymbolRasters::emoji{emojiList};\n"
+         "const std::span<const CheckMarkRasters> SymbolRasters::checkMarks{checkMarkList};\n";
   out.flush();
   writeFile(options.output.filePath(QStringLiteral("SymbolRasterData.cpp")), source);
   writeFile(options.output.filePath(QStringLiteral("SymbolImageMetrics.h")),

@@ -31,7 +31,7 @@ ConversionScreen {
             objectName: "fullPrecisionSection"
             enabled: view.model.usesCpuAndGPU
 
-            CheckBox {
+            FormCheckBox {
                 objectName: "precisionFullToggle"
                 text: qsTr("Use full precision")
                 checked: view.model.precisionFull
@@ -57,14 +57,14 @@ ConversionScreen {
             ReflowRow {
                 Layout.fillWidth: true
 
-                CheckBox {
+                FormCheckBox {
                     objectName: "convertUnetToggle"
                     text: qsTr("Unet", "model module")
                     checked: view.model.convertUnet
                     onToggled: view.model.convertUnet = checked
                     Layout.preferredWidth: modules.columnWidth
                 }
-                CheckBox {
+                FormCheckBox {
                     objectName: "chunkUnetToggle"
                     text: qsTr("Chunk Unet", "model module")
                     enabled: view.model.chunkUnetAvailable
@@ -105,7 +105,7 @@ ConversionScreen {
                 rowSpacing: Theme.spacing
                 Layout.fillWidth: true
 
-                CheckBox {
+                FormCheckBox {
                     id: encoderToggle
                     objectName: "convertVaeEncoderToggle"
                     text: qsTr("Encoder", "model module")
@@ -113,13 +113,13 @@ ConversionScreen {
                     onToggled: view.model.convertVaeEncoder = checked
                     Layout.preferredWidth: modules.columnWidth
                 }
-                CheckBox {
+                FormCheckBox {
                     objectName: "convertVaeDecoderToggle"
                     text: qsTr("Decoder", "model module")
                     checked: view.model.convertVaeDecoder
                     onToggled: view.model.convertVaeDecoder = checked
                 }
-                CheckBox {
+                FormCheckBox {
                     id: textEncoderToggle
                     objectName: "convertTextEncoderToggle"
                     text: qsTr("Text encoder", "model module")
@@ -127,7 +127,7 @@ ConversionScreen {
                     onToggled: view.model.convertTextEncoder = checked
                     Layout.preferredWidth: modules.columnWidth
                 }
-                CheckBox {
+                FormCheckBox {
                     objectName: "convertSafetyCheckerToggle"
                     text: qsTr("Safety checker", "model module")
                     checked: view.model.convertSafetyChecker

@@ -23,7 +23,7 @@ ColumnLayout {
         ReflowRow {
             Layout.fillWidth: true
 
-            CheckBox {
+            FormCheckBox {
                 objectName: "loadEmbeddingsToggle"
                 text: qsTr("Load text encoder embeddings")
                 checked: sections.workflow.loadEmbeddings
@@ -69,7 +69,7 @@ ColumnLayout {
         objectName: "guidanceSection"
         enabled: sections.workflow.usesCpuAndGPU
 
-        CheckBox {
+        FormCheckBox {
             objectName: "disableCfgToggle"
             text: qsTr("Disable classifier free guidance")
             checked: sections.workflow.disableCfg
