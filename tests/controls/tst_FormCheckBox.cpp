@@ -1,3 +1,5 @@
+#include "SymbolImageProvider.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
@@ -49,6 +51,7 @@ private slots:
   void drawsAsTheStylesBox_data();
   void drawsAsTheStylesBox();
   void takesFocusAndSpaceToggles();
+  void checkMarksAreTheStylesFiles();
 
 private:
   QImage drawn(QQuickItem *box, bool checked, bool enabled, bool focused, bool pressed);
@@ -147,6 +150,21 @@ void FormCheckBoxTest::takesFocusAndSpaceToggles() {
   QTest::keyClick(m_window.get(), Qt::Key_Space);
   QCOMPARE(own->property("checked").toBool(), false);
   QCOMPARE(toggled.count(), 2);
+}
+
+// At every scale the style's files hold, as Qt's image loading picks them for
+// a 14-pixel mark at device pixel ratios 1 to 4.
+void FormCheckBoxTest::checkMarksAreTheStylesFiles() {
+  const QString file =
+      QStringLiteral(":/qt-project.org/imports/QtQuick/Controls/Fusion/images/checkmark%1.png");
+  for (int scale = 1; scale <= 4; ++scale) {
+    QImage styles(file.arg(scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale)));
+    QVERIFY(!styles.isNull());
+    // The file's name gives it a ratio; Qt Quick's loading takes the ratio apart.
+    styles.setDevicePixelRatio(1);
+    QCOMPARE(SymbolImageProvider::checkMark(14 * scale),
+             styles.convertToFormat(QImage::Format_ARGB32));
+  }
 }
 
 QTEST_MAIN(FormCheckBoxTest)

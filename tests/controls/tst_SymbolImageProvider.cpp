@@ -103,6 +103,14 @@ void SymbolImageProviderTest::requests_data() {
                                            << QSize(2 * largestEmojiWidth, 2 * largestEmoji);
   QTest::newRow("emoji, no size") << "emoji/huggingface" << QSize()
                                   << QSize(largestEmojiWidth, largestEmoji);
+  // The style's image files hold the check mark at 1 to 4 times its 14 pixels;
+  // Qt's image loading took the smallest that is at least the size asked for.
+  QTest::newRow("check mark, own size") << "checkmark" << QSize(14, 14) << QSize(14, 14);
+  QTest::newRow("check mark, ratio 1.25") << "checkmark" << QSize(18, 18) << QSize(28, 28);
+  QTest::newRow("check mark, ratio 2") << "checkmark" << QSize(28, 28) << QSize(28, 28);
+  QTest::newRow("check mark, ratio 2.5") << "checkmark" << QSize(35, 35) << QSize(42, 42);
+  QTest::newRow("check mark, beyond the largest") << "checkmark" << QSize(70, 70) << QSize(56, 56);
+  QTest::newRow("check mark, no size") << "checkmark" << QSize() << QSize(14, 14);
   QTest::newRow("unknown icon") << "icon/nothing" << QSize(16, 16) << QSize(0, 0);
   QTest::newRow("unknown emoji") << "emoji/folder" << QSize(0, 20) << QSize(0, 0);
   QTest::newRow("unknown kind") << "symbol/folder" << QSize(16, 16) << QSize(0, 0);
