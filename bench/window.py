@@ -156,16 +156,23 @@ class FrameStamps:
             if line.startswith(b"frame "):
                 self.stamps.append(int(line.split()[1]))
 
-    def longest_gap_ms(self, start, end):
-        inside = [s for s in self.stamps if start <= s <= end]
-        if len(inside) < 2:
-            return float("nan")
-        return max(b - a for a, b in zip(inside, inside[1:])) / 1e6
+    def gaps(self, start, end):
+        """Each gap between two frames from `start` to `end` in ms, with when it
+        began in s after `start`. The first runs from `start` itself: a flood's
+        first frame can be the late one."""
+        inside = [start] + [s for s in self.stamps if start < s <= end]
+        return [((b - a) / 1e6, (a - start) / 1e9) for a, b in zip(inside, inside[1:])]
 
 
 def window_flood(bundle, lines, log_panel, stamp):
     """Seconds from the producer's first byte to the window's last frame that
     followed the flood, and the longest gap between frames in that time."""
+    seconds, gaps = window_flood_gaps(bundle, lines, log_panel, stamp)
+    return seconds, max(gaps, default=(float("nan"), 0))[0]
+
+
+def window_flood_gaps(bundle, lines, log_panel, stamp):
+    """As window_flood, with every gap between frames in that time (FrameStamps.gaps)."""
     Path(stamp).unlink(missing_ok=True)
     environment = {"BREVANTO_STANDIN_FLOOD": str(lines), "BREVANTO_FLOOD_STAMP": stamp,
                    "BREVANTO_FLOOD_AFTER": "2"}
@@ -196,7 +203,7 @@ def window_flood(bundle, lines, log_panel, stamp):
         done = frames.stamps[-1]
         if done < stamps["end"]:
             raise RuntimeError("no frame after the flood")
-        return (done - stamps["start"]) / 1e9, frames.longest_gap_ms(stamps["start"], done)
+        return (done - stamps["start"]) / 1e9, frames.gaps(stamps["start"], done)
     finally:
         app.stop()
         app._temp.cleanup()
