@@ -2,13 +2,14 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <limits>
 
 LogListModel::LogListModel(QObject *parent)
     : QAbstractListModel(parent), m_logger(Logger::shared()), m_selection(*this, this),
       m_firstPiece(m_logger.droppedPieceCount()), m_pieceRows(m_logger.pieceCount()),
       m_noticeCount(m_logger.droppedPieceCount()) {
   m_updateTimer.setSingleShot(true);
-  connect(&m_updateTimer, &QTimer::timeout, this, &LogListModel::update);
+  connect(&m_updateTimer, &QTimer::timeout, this, &LogListModel::followLogger);
   connect(&m_logger, &Logger::changed, this, &LogListModel::scheduleUpdate);
   connect(&m_logger, &Logger::cleared, this, &LogListModel::reset);
   m_lastRowText = lastPieceRowText();
@@ -47,7 +48,7 @@ QVariant LogListModel::data(const QModelIndex &index, int role) const {
 
 QHash<int, QByteArray> LogListModel::roleNames() const {
   return {
-      {TextRole, "text"},
+      {TextRole, "line"},
       {LevelRole, "level"},
       {ColourRole, "colour"},
       {SelectionStartRole, "selectionStart"},
@@ -93,6 +94,14 @@ void LogListModel::setDarkPalette(bool dark) {
   }
 }
 
+void LogListModel::setRowsOnScreen(int rows) {
+  if (m_rowsOnScreen == rows) {
+    return;
+  }
+  m_rowsOnScreen = rows;
+  emit rowsOnScreenChanged();
+}
+
 QFont LogListModel::font() const {
   QFont monospaced = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   monospaced.setPointSizeF(QGuiApplication::font().pointSizeF());
@@ -108,12 +117,24 @@ void LogListModel::scheduleUpdate() {
 }
 
 void LogListModel::update() {
+  bringUpToDate(std::numeric_limits<qint64>::max());
+}
+
+void LogListModel::followLogger() {
+  bringUpToDate(rowCount() < m_rowsOnScreen ? newRowsPerUpdate
+                                            : std::numeric_limits<qint64>::max());
+}
+
+void LogListModel::bringUpToDate(qint64 maxNewRows) {
   m_updateTimer.stop();
   m_sinceUpdate.start();
   removeDroppedRows();
   refreshReplacedLastRow();
-  insertAppendedRows();
+  const bool upToDate = insertAppendedRows(maxNewRows);
   m_lastRowText = lastPieceRowText();
+  if (!upToDate) {
+    scheduleUpdate();
+  }
 }
 
 // Only the log's last piece is ever rewritten (a progress redraw), and it can
@@ -153,15 +174,16 @@ void LogListModel::removeDroppedRows() {
   }
 }
 
-void LogListModel::insertAppendedRows() {
+bool LogListModel::insertAppendedRows(qint64 maxNewRows) {
   const qint64 appended =
       m_logger.droppedPieceCount() + m_logger.pieceCount() - (m_firstPiece + m_pieceRows);
-  if (appended <= 0) {
-    return;
+  const qint64 inserted = std::min(appended, maxNewRows);
+  if (inserted > 0) {
+    beginInsertRows({}, rowCount(), rowCount() + int(inserted) - 1);
+    m_pieceRows += int(inserted);
+    endInsertRows();
   }
-  beginInsertRows({}, rowCount(), rowCount() + int(appended) - 1);
-  m_pieceRows += int(appended);
-  endInsertRows();
+  return inserted == appended || appended <= 0;
 }
 
 void LogListModel::reset() {

@@ -20,6 +20,7 @@ class LogListModel : public QAbstractListModel {
   Q_PROPERTY(bool darkPalette READ darkPalette WRITE setDarkPalette NOTIFY darkPaletteChanged)
   Q_PROPERTY(LogSelection *selection READ selection CONSTANT)
   Q_PROPERTY(QFont font READ font CONSTANT)
+  Q_PROPERTY(int rowsOnScreen READ rowsOnScreen WRITE setRowsOnScreen NOTIFY rowsOnScreenChanged)
 
 public:
   enum Role {
@@ -37,6 +38,12 @@ public:
   // frame per update instead of as many as it can.
   static constexpr int updateInterval = 4;
   static constexpr int frameInterval = 16;
+  // A view creates an item for each row beyond the most it has shown, which
+  // costs several times more than showing another line in an item it has. Until
+  // the rows fill the screen, an update adds at most this many, so a flood that
+  // reaches a short log builds its first screen over a few frames, each showing
+  // the log's first lines whole.
+  static constexpr int newRowsPerUpdate = 12;
 
   explicit LogListModel(QObject *parent = nullptr);
 
@@ -55,12 +62,16 @@ public:
 
   bool darkPalette() const { return m_darkPalette; }
   void setDarkPalette(bool dark);
+  // How many rows the view shows at once; 0 (the default) adds every row at once.
+  int rowsOnScreen() const { return m_rowsOnScreen; }
+  void setRowsOnScreen(int rows);
   LogSelection *selection() { return &m_selection; }
   // The monospaced variant of the application's body font.
   QFont font() const;
 
 signals:
   void darkPaletteChanged();
+  void rowsOnScreenChanged();
 
 private:
   int noticeRows() const { return m_noticeCount > 0 ? 1 : 0; }
@@ -68,10 +79,15 @@ private:
   // dropped the piece since the last update.
   qint64 pieceIndex(int row) const;
   void scheduleUpdate();
+  // An update on the timer: while the rows do not fill the screen, it adds a
+  // few and comes back for the rest.
+  void followLogger();
+  void bringUpToDate(qint64 maxNewRows);
   void removeDroppedRows();
   void refreshReplacedLastRow();
   QString lastPieceRowText() const;
-  void insertAppendedRows();
+  // True when the rows now show every appended piece.
+  bool insertAppendedRows(qint64 maxNewRows);
   void reset();
   void refreshSelection(int firstRow, int lastRow);
 
@@ -88,4 +104,5 @@ private:
   // The last piece row's text as of the last update.
   QString m_lastRowText;
   bool m_darkPalette = false;
+  int m_rowsOnScreen = 0;
 };

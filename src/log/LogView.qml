@@ -28,17 +28,21 @@ Page {
     function scrollToEnd() { list.positionViewAtEnd() }
     function scrollBy(dy) { list.contentY = Math.max(list.originY, Math.min(list.contentY + dy, list.originY + list.contentHeight - list.height)) }
 
-    function measure(row, editor) {
-        if (editor)
-            return editor
+    // Where a pointer falls in a row's text and back: asked of the row's
+    // editor, or of the view's measuring editor.
+    function measure(row) {
+        if (row.editor.item)
+            return row.editor.item
         measurer.width = row.width
         measurer.text = row.text
         return measurer
     }
+    function positionInRow(row, x, y) { return measure(row).positionAt(x, y) }
+    function rectangleInRow(row, position) { return measure(row).positionToRectangle(position) }
     // Pointer to (row, offset) in the rows on screen; below the last row is the
     // end of the log (the selection takes the row count as that).
     function rowAt(y) { const row = list.indexAt(list.contentX, list.contentY + y); return row >= 0 ? row : list.count }
-    function offsetAt(row, x, y) { const item = list.itemAtIndex(row); return item ? item.positionAt(x + list.contentX - item.x, y + list.contentY - item.y) : -1 }
+    function offsetAt(row, x, y) { const item = list.itemAtIndex(row); return item ? positionInRow(item, x + list.contentX - item.x, y + list.contentY - item.y) : -1 }
     function onScreenY(y) { return Math.max(0, Math.min(y, list.height - 1)) }
     function startSelection(x, y) { const row = rowAt(onScreenY(y)); rows.selection.startAt(row, offsetAt(row, x, onScreenY(y))) }
     function extendSelection(x, y) { const row = rowAt(onScreenY(y)); rows.selection.extendTo(row, offsetAt(row, x, onScreenY(y))) }
@@ -76,6 +80,12 @@ Page {
     LogListModel {
         id: rows
         darkPalette: root.palette.base.hslLightness < 0.5
+        // Rows of one line each; a wrapped row is taller, so this may count a few too many.
+        rowsOnScreen: Math.ceil(list.height / lineMetrics.height)
+    }
+    FontMetrics {
+        id: lineMetrics
+        font: rows.font
     }
 
     Connections {
@@ -143,33 +153,27 @@ Page {
             // selection takes its place only while part of it is selected.
             // The roles arrive as typed required properties: a row is filled
             // without a script, which a flood pays for on every row it shows.
-            delegate: Item {
+            // Creating a row costs several times more than refilling one that
+            // left the screen, so a row is one item with as few bindings as it
+            // can have. The text comes as "line": a Text's own property made
+            // required is looked up among all of the type's for every row.
+            delegate: Text {
                 id: row
-                required property string text
+                required property string line
                 required property color colour
                 required property int selectionStart
                 required property int selectionEnd
-                readonly property alias color: plainText.color
+                readonly property alias editor: editor
                 readonly property string selectedText: editor.item ? editor.item.selectedText : ""
 
-                // Where a pointer falls in the row's text and back: asked of the
-                // row's editor, or of the view's measuring editor.
-                function positionAt(x, y) { return root.measure(row, editor.item).positionAt(x, y) }
-                function positionToRectangle(position) { return root.measure(row, editor.item).positionToRectangle(position) }
-
+                text: line
                 width: ListView.view.width - scrollBar.width
-                implicitHeight: plainText.implicitHeight
+                // The editor paints the text while it shows; the row keeps its height.
+                color: editor.active ? "transparent" : colour
+                font: rows.font
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
 
-                Text {
-                    id: plainText
-                    width: parent.width
-                    visible: !editor.active
-                    text: row.text
-                    color: row.colour
-                    font: rows.font
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                }
                 Loader {
                     id: editor
                     width: parent.width
@@ -181,7 +185,7 @@ Page {
                         function paintSelection() { cursorPosition = Math.min(row.selectionStart, length); moveCursorSelection(Math.min(row.selectionEnd, length)) }
 
                         text: row.text
-                        color: row.color
+                        color: row.colour
                         font: rows.font
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.Wrap

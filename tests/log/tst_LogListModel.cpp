@@ -109,6 +109,37 @@ private slots:
     QCOMPARE(model.rowCount(), 2);
   }
 
+  // Until the rows fill the screen, each update adds the next few of the log's
+  // lines in order; then one update brings the rest. An update asked for (a
+  // selection's) brings everything at once.
+  void fillsTheFirstScreenAFewRowsAnUpdate() {
+    LogListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setRowsOnScreen(30);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    for (int line = 0; line < 1000; ++line) {
+      logger().log(QStringLiteral("line %1").arg(line));
+    }
+
+    QList<int> rowCounts;
+    while (model.rowCount() < 1000 && inserted.wait()) {
+      rowCounts.append(model.rowCount());
+      QCOMPARE(rowText(model, model.rowCount() - 1),
+               QStringLiteral("line %1").arg(model.rowCount() - 1));
+    }
+    const int step = LogListModel::newRowsPerUpdate;
+    QCOMPARE(rowCounts, (QList<int>{step, 2 * step, 3 * step, 1000}));
+
+    logger().clear();
+    logger().log(QStringLiteral("first"));
+    logger().log(QStringLiteral("second"));
+    for (int line = 0; line < 100; ++line) {
+      logger().log(QStringLiteral("more"));
+    }
+    model.update();
+    QCOMPARE(model.rowCount(), 102);
+  }
+
   // The first row says how many lines the logger's bound has dropped; the
   // selection stays on the text it covered.
   void showsHowManyEarlierLinesAreGone() {

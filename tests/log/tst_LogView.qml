@@ -51,7 +51,7 @@ Item {
 
         function rowCentre(view, row, offset) {
             const item = view.list.itemAtIndex(row)
-            const rect = item.positionToRectangle(offset)
+            const rect = view.rectangleInRow(item, offset)
             return Qt.point(rect.x + 1, item.y - view.list.contentY + rect.y + rect.height / 2)
         }
 
@@ -63,6 +63,20 @@ Item {
             compare(findChild(view, "emptyLogSymbol").status, Image.Ready)
             verify(!findChild(view, "clearLogButton").enabled)
             verify(findChild(view, "stickToBottomToggle").checked)
+        }
+
+        // The model fills a first screen a few rows a frame only if it knows
+        // how many rows the screen holds.
+        function test_tellsItsRowsHowManyFitOnScreen() {
+            const view = createView()
+            logLines("line", 200)
+            // The first screen fills a few rows a frame: the end is shown once all are there.
+            tryCompare(view.list, "count", 200)
+            tryVerify(() => lastRowVisible(view))
+            const rowHeight = view.list.itemAtIndex(view.list.count - 1).height
+            const fitting = Math.floor(view.list.height / rowHeight)
+            verify(view.rows.rowsOnScreen >= fitting, view.rows.rowsOnScreen + " < " + fitting)
+            verify(view.rows.rowsOnScreen <= 2 * fitting, view.rows.rowsOnScreen + " > 2 × " + fitting)
         }
 
         function test_loggedLinesShowAsColouredRows() {
@@ -104,6 +118,8 @@ Item {
         function test_stickToBottomFollowsNewLines() {
             const view = createView()
             logLines("line", 200)
+            // The first screen fills a few rows a frame: the end is shown once all are there.
+            tryCompare(view.list, "count", 200)
             tryVerify(() => lastRowVisible(view))
 
             // Scrolling by hand leaves the toggle on; the next line brings the end back.
@@ -122,6 +138,8 @@ Item {
         function test_toggleOffHoldsThePositionAndOnJumpsToTheEnd() {
             const view = createView()
             logLines("line", 200)
+            // The first screen fills a few rows a frame: the end is shown once all are there.
+            tryCompare(view.list, "count", 200)
             tryVerify(() => lastRowVisible(view))
             const toggle = findChild(view, "stickToBottomToggle")
 
