@@ -118,6 +118,8 @@ def flood_threads(bundle, lines, log_panel, stamp, perf_output=None):
         cpu_after = process_cpu_ns(pid)
         stamps = read_stamps(stamp)
         flood_ns = frames.stamps[-1] - stamps["start"]
+        frame_count = sum(1 for s in frames.stamps if stamps["start"] <= s <= frames.stamps[-1])
+        gap_ms = frames.longest_gap_ms(stamps["start"], frames.stamps[-1])
     finally:
         app.stop()
         app._temp.cleanup()
@@ -141,7 +143,7 @@ def flood_threads(bundle, lines, log_panel, stamp, perf_output=None):
             del rows[key]
     listed = sum(ran for ran, _ in rows.values())
     rows["unseen"] = [max(cpu_after - cpu_before - listed, 0), 0]
-    return flood_ns, rows
+    return flood_ns, rows, frame_count, gap_ms
 
 
 def main():
@@ -160,16 +162,18 @@ def main():
             runs = [flood_threads(bundle, args.lines, log_panel, stamp,
                                   f"{args.perf}-{screen}-{n}.data" if args.perf else None)
                     for n in range(args.repetitions)]
-            floods = [flood for flood, _ in runs]
-            names = sorted({name for _, rows in runs for name in rows})
+            floods = [run[0] for run in runs]
+            names = sorted({name for run in runs for name in run[1]})
             print(f"\n{args.lines} lines, {'Log panel' if log_panel else 'model screen'}: "
                   f"flood {statistics.median(floods) / 1e9:.3f} s (median of {len(runs)}; "
-                  f"{', '.join(f'{f / 1e9:.3f}' for f in floods)})")
+                  f"{', '.join(f'{f / 1e9:.3f}' for f in floods)}); frames drawn "
+                  f"{', '.join(str(run[2]) for run in runs)}, longest gaps "
+                  f"{', '.join(f'{run[3]:.1f}' for run in runs)} ms")
             print(f"  {'thread':18} {'ran s':>7} {'ns/line':>8} {'of flood':>9} "
                   f"{'waited for a CPU s':>19}")
             for name in names:
-                ran = statistics.median(rows.get(name, [0, 0])[0] for _, rows in runs)
-                waited = statistics.median(rows.get(name, [0, 0])[1] for _, rows in runs)
+                ran = statistics.median(run[1].get(name, [0, 0])[0] for run in runs)
+                waited = statistics.median(run[1].get(name, [0, 0])[1] for run in runs)
                 if ran < 1e6:
                     continue
                 share = ran / statistics.median(floods)
