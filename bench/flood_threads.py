@@ -119,7 +119,8 @@ def flood_threads(bundle, lines, log_panel, stamp, perf_output=None):
         stamps = read_stamps(stamp)
         flood_ns = frames.stamps[-1] - stamps["start"]
         frame_count = sum(1 for s in frames.stamps if stamps["start"] <= s <= frames.stamps[-1])
-        gap_ms = frames.longest_gap_ms(stamps["start"], frames.stamps[-1])
+        gap_ms = max(frames.gaps(stamps["start"], frames.stamps[-1]),
+                     default=(float("nan"), 0))[0]
     finally:
         app.stop()
         app._temp.cleanup()
