@@ -168,8 +168,19 @@ ApplicationWindow {
     }
 
     SplitView {
+        id: split
         anchors.fill: parent
-        orientation: Qt.Horizontal
+        // Side by side, the split view's default orientation: naming it, or
+        // comparing with it as the style's handle does, would look up one of Qt's
+        // enumerations in script, and the first such lookup builds the table of
+        // all of them (some 6 million instructions before the first frame). The
+        // handle is the style's, for this orientation.
+        handle: Rectangle {
+            implicitWidth: 2
+            implicitHeight: split.height
+            color: T.SplitHandle.pressed ? split.palette.dark
+                 : (enabled && T.SplitHandle.hovered ? split.palette.midlight : split.palette.mid)
+        }
 
         Loader {
             id: sidebarLoader

@@ -105,7 +105,8 @@ T.Pane {
 
                 contentItem: IconLabel {
                     spacing: panelRow.spacing
-                    alignment: Qt.AlignLeft | Qt.AlignVCenter
+                    // Text's alignments are Qt's (see Theme.tabFocus).
+                    alignment: Text.AlignLeft | Text.AlignVCenter
                     icon: panelRow.icon
                     text: panelRow.text
                     font: panelRow.font
@@ -124,7 +125,7 @@ T.Pane {
 
         ColumnLayout {
             objectName: "sidebarButtons"
-            Layout.alignment: Qt.AlignHCenter
+            Layout.alignment: Text.AlignHCenter
             // A layout fills by default: with no button shown it would take the
             // panel list's height.
             Layout.fillHeight: false
@@ -137,7 +138,7 @@ T.Pane {
                 wanted: sidebar.showUpdateButton
                 // Shown while it fades out, too.
                 visible: !!item && item.opacity > 0
-                Layout.alignment: Qt.AlignHCenter
+                Layout.alignment: Text.AlignHCenter
                 sourceComponent: Button {
                     objectName: "updateButton"
                     width: Math.max(168, implicitWidth)
@@ -154,7 +155,7 @@ T.Pane {
             LazyLoader {
                 wanted: sidebar.offersCompanion
                 visible: sidebar.offersCompanion
-                Layout.alignment: Qt.AlignHCenter
+                Layout.alignment: Text.AlignHCenter
                 sourceComponent: Button {
                     objectName: "installCompanionButton"
                     width: Math.max(168, implicitWidth)

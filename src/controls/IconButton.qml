@@ -16,7 +16,7 @@ ToolButton {
     icon.color: root.enabled ? root.palette.buttonText : root.palette.mid
     icon.width: 16
     icon.height: 16
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Theme.tabFocus
 
     T.ToolTip.text: root.toolTip
     T.ToolTip.visible: root.hovered && root.toolTip !== ""

@@ -58,7 +58,7 @@ T.Control {
                 Layout.fillHeight: true
                 text: segment.modelData[root.textRole] ?? ""
                 checked: segment.selected
-                focusPolicy: Qt.StrongFocus
+                focusPolicy: Theme.tabFocus
                 horizontalPadding: 12
                 verticalPadding: 5
                 implicitWidth: implicitContentWidth + leftPadding + rightPadding

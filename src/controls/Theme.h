@@ -32,6 +32,11 @@ class Theme : public QObject {
   Q_PROPERTY(int radius MEMBER radius CONSTANT)
   Q_PROPERTY(int iconSize MEMBER iconSize CONSTANT)
   Q_PROPERTY(int noteFontSize MEMBER noteFontSize CONSTANT)
+  // Buttons that Tab reaches on every platform (Qt.StrongFocus). The views take
+  // it from here: the first lookup of one of Qt's enumerations in a view's
+  // script builds the table of all of them, some 6 million instructions before
+  // the first frame, so the views name alignments through Text's equal ones.
+  Q_PROPERTY(int tabFocus MEMBER tabFocus CONSTANT)
 
   Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY colorsChanged)
   Q_PROPERTY(QColor heading READ heading NOTIFY colorsChanged)
@@ -85,6 +90,7 @@ public:
   const int radius = 6;
   const int iconSize = 16;
   const int noteFontSize = 12;
+  const int tabFocus = Qt::StrongFocus;
 
 signals:
   void colorsChanged();

@@ -83,7 +83,7 @@ ConversionScreen {
                     objectName: "conditioningLabel"
                     text: qsTr("Conditioning support")
                     color: view.model.convertUnet ? Theme.secondaryText : palette.disabled.windowText
-                    Layout.alignment: Qt.AlignVCenter
+                    Layout.alignment: Text.AlignVCenter
                 }
                 SegmentedPicker {
                     objectName: "conditioningPicker"
@@ -137,7 +137,7 @@ ConversionScreen {
 
             RowLayout {
                 spacing: Theme.spacing
-                Layout.alignment: Qt.AlignRight
+                Layout.alignment: Text.AlignRight
 
                 Button {
                     objectName: "selectAllButton"

@@ -20,7 +20,7 @@ RowLayout {
         sourceSize.width: 14
         sourceSize.height: 14
         color: Theme.warning
-        Layout.alignment: Qt.AlignTop
+        Layout.alignment: Text.AlignTop
         Layout.topMargin: 1
     }
     Label {
