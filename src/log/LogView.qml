@@ -142,6 +142,9 @@ Page {
             clip: true
             model: rows
             reuseItems: true
+            // No rows kept ready beyond the screen: during a flood each frame would
+            // fill them again, and rows scrolled into view reuse those that leave.
+            cacheBuffer: 0
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {
                 id: scrollBar
