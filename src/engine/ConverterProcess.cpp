@@ -221,6 +221,8 @@ void ConverterProcess::takeOutputSoon() {
 void ConverterProcess::takeOutput() {
   if (replayOutputShare(QDeadlineTimer(m_outputShareBudget))) {
     m_outputTaking.start();
+  } else if (m_toolEnded) {
+    announceFinished();
   }
 }
 
@@ -301,15 +303,19 @@ void ConverterProcess::setProgress(
   m_currentProgress->percentage = progress->percentage;
 }
 
+// The end is announced only once everything the tool wrote has been read and
+// interpreted, so the owner judges the run on its final step. What is left is
+// replayed in shares like the rest: a flood's tail can hold many frames' worth.
 void ConverterProcess::handleProcessFinished() {
-  // The end is announced only once everything the tool wrote has been read and
-  // interpreted, so the owner judges the run on its final step.
   m_outputTaking.stop();
   if (m_reader) {
     m_reader->finish();
-    while (replayOutputShare(QDeadlineTimer(QDeadlineTimer::Forever))) {
-    }
   }
+  m_toolEnded = true;
+  takeOutput();
+}
+
+void ConverterProcess::announceFinished() {
   m_clock.stop();
   if (!m_finishedEmitted) {
     m_finishedEmitted = true;

@@ -135,6 +135,7 @@ private:
   void replayEntries(std::size_t end);
   void setProgress(const std::optional<ConverterOutputBatch::ProgressView> &progress);
   void handleProcessFinished();
+  void announceFinished();
   void recordEnding();
   Step stepAtWork() const;
   void followRunningStep();
@@ -178,5 +179,7 @@ private:
   QHash<Step, qint64> m_stepDurationsMs;
   Ending m_ending;
   bool m_launched = false;
+  // The tool has exited and its output is read; finished() follows the replay.
+  bool m_toolEnded = false;
   bool m_finishedEmitted = false;
 };

@@ -12,6 +12,8 @@
 namespace {
 
 const QString fileSuffix = QStringLiteral(".log");
+// Settled text beyond this is handed to the writing thread at once.
+constexpr qsizetype handOverBytes = qsizetype(64) << 10;
 
 QString headerText(const RunLogFile::Header &header) {
   return QStringLiteral("Brevanto Model Converter %1\n"
@@ -114,7 +116,14 @@ void RunLogFile::appendRecord(QStringView record) {
   m_barWritten = false;
   appendUtf8Growing(m_pending, record);
   appendGrowing(m_pending, "\n");
-  scheduleWrite();
+  // A long replay in one turn (the rest of a flood at the run's end) hands over
+  // as it goes: the buffer stays small, in memory already touched, instead of
+  // growing into fresh pages until the turn ends.
+  if (m_pending.size() >= handOverBytes) {
+    writeOut();
+  } else {
+    scheduleWrite();
+  }
 }
 
 void RunLogFile::showBar(QStringView bar) {
