@@ -53,8 +53,8 @@ def cpu_percent(pid, seconds):
     return 100.0 * (cpu_seconds(pid) - before) / (time.monotonic() - start)
 
 
-def session(bundle, environment):
-    app = AppSession(bundle, environment=environment)
+def session(bundle, environment, stdout=None):
+    app = AppSession(bundle, environment=environment, stdout=stdout)
     app.settings.update({
         "output_location": app.output_dir.as_uri(),
         "huggingface_identifier": "bench/model",
@@ -238,9 +238,11 @@ def measure_ingest(build, sizes, repetitions):
 
 def measure_endless(build, seconds):
     """RSS with a converter that prints without end: the C producer's flood of
-    a billion lines stands for it."""
+    a billion lines stands for it. Its standard output is dropped: the copy of
+    an endless log runs to gigabytes."""
     with tempfile.TemporaryDirectory(prefix="brevanto-bench-") as directory, \
-            session(flood_bundle(build, directory), {"BREVANTO_STANDIN_FLOOD": "1000000000"}) as app:
+            session(flood_bundle(build, directory), {"BREVANTO_STANDIN_FLOOD": "1000000000"},
+                    stdout=subprocess.DEVNULL) as app:
         app.main_window()
         time.sleep(2)
         before = resident_mib(app.process.pid)
@@ -250,8 +252,7 @@ def measure_endless(build, seconds):
         while time.monotonic() - start < seconds:
             time.sleep(5)
             samples.append((time.monotonic() - start, resident_mib(app.process.pid)))
-        lines = app.stdout.count("\n")
-    return before, samples, lines
+    return before, samples
 
 
 def main():
@@ -289,7 +290,7 @@ def main():
             print("  (xterm is not installed: no terminal to compare with)")
 
     if args.only in (None, "endless"):
-        before, samples, lines = measure_endless(args.build, args.endless_seconds)
+        before, samples = measure_endless(args.build, args.endless_seconds)
         print(f"\nEndless converter for {args.endless_seconds:.0f} s: resident MiB "
               f"(before the run {before:.1f})")
         print("  " + ", ".join(f"{t:.0f} s: {mib:.0f}" for t, mib in samples))
