@@ -6,6 +6,7 @@
 // rows' creation and layout, the drawing) and the gap between them, over fresh
 // views. The floor is a second flood in the same view, whose screen is full of
 // rows that the new lines reuse.
+#include "ReportStream.h"
 #include "log/Logger.h"
 #include "platform/SceneGraphChoice.h"
 
@@ -22,8 +23,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(BrevantoPlugin)
@@ -130,16 +129,10 @@ int main(int argc, char *argv[]) {
   QQuickStyle::setStyle(QStringLiteral("Fusion"));
   const int views = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultViews;
 
-  // The logger's copy of each line goes to /dev/null, as for a GUI without a
-  // terminal; the report keeps the real standard output.
-  FILE *report = fdopen(::dup(STDOUT_FILENO), "w");
-  const int devNull = ::open("/dev/null", O_WRONLY);
-  if (!report || devNull < 0) {
+  FILE *report = reportStreamWithOutputSilenced();
+  if (!report) {
     fail(QStringLiteral("cannot redirect standard output"));
   }
-  std::fflush(stdout);
-  ::dup2(devNull, STDOUT_FILENO);
-  ::close(devNull);
 
   QQuickView view;
   view.engine()->addImportPath(QStringLiteral("qrc:/"));

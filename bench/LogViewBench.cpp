@@ -5,6 +5,7 @@
 // launch to the first frame that shows the whole log, and the longest gap
 // between two frames meanwhile. The floor is the same producer drained by a bare
 // QProcess that discards every byte.
+#include "ReportStream.h"
 #include "engine/ConverterCommand.h"
 #include "engine/ConverterProcess.h"
 #include "engine/ExternalTools.h"
@@ -28,8 +29,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(BrevantoPlugin)
 Q_IMPORT_QML_PLUGIN(Brevanto_BackendPlugin)
@@ -155,16 +154,10 @@ int main(int argc, char *argv[]) {
   }
   const ExternalTools tools = ExternalTools::inBundle(bundle.path());
 
-  // The report keeps the real standard output; the logger's copy goes to
-  // /dev/null, as for a GUI without a terminal.
-  FILE *report = fdopen(::dup(STDOUT_FILENO), "w");
-  const int devNull = ::open("/dev/null", O_WRONLY);
-  if (!report || devNull < 0) {
+  FILE *report = reportStreamWithOutputSilenced();
+  if (!report) {
     fail(QStringLiteral("cannot redirect standard output"));
   }
-  std::fflush(stdout);
-  ::dup2(devNull, STDOUT_FILENO);
-  ::close(devNull);
 
   QQuickView view;
   view.engine()->addImportPath(QStringLiteral("qrc:/"));

@@ -5,6 +5,7 @@
 // the same producer, command and environment drained by a bare QProcess that
 // discards every byte. Prints lines per second for both, their ratio and the cost
 // per line, as medians of several paired repetitions.
+#include "ReportStream.h"
 #include "engine/ConverterCommand.h"
 #include "engine/ConverterProcess.h"
 #include "engine/ExternalTools.h"
@@ -26,8 +27,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -416,16 +415,10 @@ int main(int argc, char *argv[]) {
   }
   const ExternalTools tools = ExternalTools::inBundle(bundle.path());
 
-  // The report keeps the real standard output; the run's own echo ("Arguments
-  // [...]") and the logger's copy go to /dev/null, as for a GUI without a terminal.
-  FILE *report = fdopen(::dup(STDOUT_FILENO), "w");
-  const int devNull = ::open("/dev/null", O_WRONLY);
-  if (!report || devNull < 0) {
+  FILE *report = reportStreamWithOutputSilenced();
+  if (!report) {
     fail(QStringLiteral("cannot redirect standard output"));
   }
-  std::fflush(stdout);
-  ::dup2(devNull, STDOUT_FILENO);
-  ::close(devNull);
 
   QTemporaryDir output;
   QList<Summary> summaries;

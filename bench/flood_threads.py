@@ -23,7 +23,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from window import FrameStamps, flood_bundle, read_stamps, session, start_run  # noqa: E402
+from window import flood_bundle, launch_flood_window, read_stamps, start_run  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -75,18 +75,8 @@ def process_cpu_ns(pid):
 
 
 def flood_threads(bundle, lines, log_panel, stamp, perf_output=None):
-    Path(stamp).unlink(missing_ok=True)
-    environment = {"BREVANTO_STANDIN_FLOOD": str(lines), "BREVANTO_FLOOD_STAMP": stamp,
-                   "BREVANTO_FLOOD_AFTER": "2"}
-    app = session(bundle, environment)
-    app.write_settings()
-    env = dict(os.environ, XDG_CONFIG_HOME=str(app.config_dir), QT_QPA_PLATFORM="xcb",
-               **environment)
-    app.process = subprocess.Popen(
-        [str(Path(bundle) / "brevanto-model-converter"), "--report-frame-stamps"], env=env,
-        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+    app, frames = launch_flood_window(bundle, lines, stamp)
     try:
-        frames = FrameStamps(app.process.stderr)
         window = app.main_window()
         if window is None:
             raise RuntimeError("no window")

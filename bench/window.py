@@ -171,8 +171,9 @@ def window_flood(bundle, lines, log_panel, stamp):
     return seconds, max(gaps, default=(float("nan"), 0))[0]
 
 
-def window_flood_gaps(bundle, lines, log_panel, stamp):
-    """As window_flood, with every gap between frames in that time (FrameStamps.gaps)."""
+def launch_flood_window(bundle, lines, stamp):
+    """The application whose converter floods `lines` lines 2 s after its start,
+    and the reader of its frame stamps."""
     Path(stamp).unlink(missing_ok=True)
     environment = {"BREVANTO_STANDIN_FLOOD": str(lines), "BREVANTO_FLOOD_STAMP": stamp,
                    "BREVANTO_FLOOD_AFTER": "2"}
@@ -185,8 +186,13 @@ def window_flood_gaps(bundle, lines, log_panel, stamp):
     app.process = subprocess.Popen(
         [str(Path(bundle) / "brevanto-model-converter"), "--report-frame-stamps"], env=env,
         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+    return app, FrameStamps(app.process.stderr)
+
+
+def window_flood_gaps(bundle, lines, log_panel, stamp):
+    """As window_flood, with every gap between frames in that time (FrameStamps.gaps)."""
+    app, frames = launch_flood_window(bundle, lines, stamp)
     try:
-        frames = FrameStamps(app.process.stderr)
         window = start_run(app, 2)
         if log_panel:
             app.key(window, "ctrl+4")
