@@ -144,10 +144,12 @@ def flood_command(producer):
 
 
 class FrameStamps:
-    """Reads the application's "frame <ns>" lines from its standard error."""
+    """Reads the application's "frame <ns>" lines from its standard error, and
+    the "request <ns>" lines of bench_update_request_stamps where it is loaded."""
 
     def __init__(self, stream):
         self.stamps = []
+        self.requests = []
         self._thread = threading.Thread(target=self._read, args=(stream,), daemon=True)
         self._thread.start()
 
@@ -155,6 +157,8 @@ class FrameStamps:
         for line in stream:
             if line.startswith(b"frame "):
                 self.stamps.append(int(line.split()[1]))
+            elif line.startswith(b"request "):
+                self.requests.append(int(line.split()[1]))
 
     def gaps(self, start, end):
         """Each gap between two frames from `start` to `end` in ms, with when it
@@ -162,6 +166,21 @@ class FrameStamps:
         first frame can be the late one."""
         inside = [start] + [s for s in self.stamps if start < s <= end]
         return [((b - a) / 1e6, (a - start) / 1e9) for a, b in zip(inside, inside[1:])]
+
+    def waits(self, start, end):
+        """For each frame from `start` to `end` that something asked for, the
+        wait in ms from the first request after the frame before it, with when
+        that request came in s after `start`; empty without request stamps."""
+        frames = [s for s in self.stamps if start < s <= end]
+        requests = iter(r for r in self.requests if r >= start)
+        request = next(requests, None)
+        result = []
+        for frame in frames:
+            if request is not None and request <= frame:
+                result.append(((frame - request) / 1e6, (request - start) / 1e9))
+            while request is not None and request <= frame:
+                request = next(requests, None)
+        return result
 
 
 def window_flood(bundle, lines, log_panel, stamp):
@@ -171,9 +190,16 @@ def window_flood(bundle, lines, log_panel, stamp):
     return seconds, max(gaps, default=(float("nan"), 0))[0]
 
 
-def launch_flood_window(bundle, lines, stamp):
+def request_stamps_library(build):
+    """bench_update_request_stamps of `build`, or None where it was not built."""
+    library = Path(build) / "bench" / "libbench_update_request_stamps.so"
+    return library if library.exists() else None
+
+
+def launch_flood_window(bundle, lines, stamp, preload=None):
     """The application whose converter floods `lines` lines 2 s after its start,
-    and the reader of its frame stamps."""
+    and the reader of its frame stamps (and request stamps with `preload`, the
+    path of bench_update_request_stamps)."""
     Path(stamp).unlink(missing_ok=True)
     environment = {"BREVANTO_STANDIN_FLOOD": str(lines), "BREVANTO_FLOOD_STAMP": stamp,
                    "BREVANTO_FLOOD_AFTER": "2"}
@@ -181,6 +207,8 @@ def launch_flood_window(bundle, lines, stamp):
     app.write_settings()
     env = dict(os.environ, XDG_CONFIG_HOME=str(app.config_dir), QT_QPA_PLATFORM="xcb",
                **environment)
+    if preload:
+        env["LD_PRELOAD"] = str(preload)
     # The log's copy goes where a desktop launch sends it; the frame stamps come
     # on standard error.
     app.process = subprocess.Popen(
@@ -189,9 +217,15 @@ def launch_flood_window(bundle, lines, stamp):
     return app, FrameStamps(app.process.stderr)
 
 
-def window_flood_gaps(bundle, lines, log_panel, stamp):
+def window_flood_gaps(bundle, lines, log_panel, stamp, preload=None):
     """As window_flood, with every gap between frames in that time (FrameStamps.gaps)."""
-    app, frames = launch_flood_window(bundle, lines, stamp)
+    seconds, gaps, _ = window_flood_frames(bundle, lines, log_panel, stamp, preload)
+    return seconds, gaps
+
+
+def window_flood_frames(bundle, lines, log_panel, stamp, preload=None):
+    """As window_flood_gaps, with the frames' waits (FrameStamps.waits) as well."""
+    app, frames = launch_flood_window(bundle, lines, stamp, preload)
     try:
         window = start_run(app, 2)
         if log_panel:
@@ -209,7 +243,8 @@ def window_flood_gaps(bundle, lines, log_panel, stamp):
         done = frames.stamps[-1]
         if done < stamps["end"]:
             raise RuntimeError("no frame after the flood")
-        return (done - stamps["start"]) / 1e9, frames.gaps(stamps["start"], done)
+        return ((done - stamps["start"]) / 1e9, frames.gaps(stamps["start"], done),
+                frames.waits(stamps["start"], done))
     finally:
         app.stop()
         app._temp.cleanup()
