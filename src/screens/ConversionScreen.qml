@@ -77,9 +77,12 @@ Page {
         function onShowLogRequested() { screen.showLogRequested() }
     }
 
+    // The success alert is built while a run goes on, in slices between frames:
+    // built at the run's end, it made the frame that shows the form again wait.
     LazyLoader {
         objectName: "successDialogLoader"
-        wanted: screen.model.showSuccess
+        wanted: screen.model.showSuccess || screen.running
+        asynchronous: !screen.model.showSuccess
         file: "SuccessAlert.qml"
         properties: ({ workflow: screen.model, message: screen.successMessage })
     }

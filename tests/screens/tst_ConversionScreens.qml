@@ -475,6 +475,36 @@ Item {
             verify(!workflow.showSuccess)
         }
 
+        // The success alert is built, closed, while a run goes on; a run that
+        // succeeds before it is built still shows it at once, whole.
+        function test_successAlertReadyDuringRun_data() {
+            return [{ tag: "built during the run", endsAtOnce: false },
+                    { tag: "run ends at once", endsAtOnce: true }]
+        }
+
+        function test_successAlertReadyDuringRun(data) {
+            const harness = readyScreen("model")
+            const screen = harness.screen
+            const workflow = harness.workflow
+            compare(findChild(screen, "successDialog"), null)
+
+            mouseClick(child(screen, "startButton"))
+            verify(workflow.process)
+            if (!data.endsAtOnce) {
+                tryVerify(() => findChild(screen, "successDialog") !== null)
+                verify(!child(screen, "successDialog").visible)
+                verify(workflow.process)
+            }
+            workflow.showSuccess = true
+            const alert = child(screen, "successDialog")
+            tryVerify(() => alert.opened)
+            compare(child(screen, "successMessage").text, "Model successfully converted")
+            click(child(screen, "successOkButton"))
+            tryVerify(() => !alert.visible)
+            workflow.stop()
+            tryVerify(() => workflow.process === null, 10000)
+        }
+
         function test_successWithoutOutputFolderOffersOnlyOk() {
             const harness = harnessFor("model")
             const workflow = harness.workflow
