@@ -1,6 +1,7 @@
 #include "engine/ConverterOutputInterpreter.h"
 
 #include "engine/ProgressLineReader.h"
+#include "log/Latin1Prefix.h"
 #include "log/Logger.h"
 
 #include <QHash>
@@ -115,7 +116,7 @@ template <char16_t... wanted> qsizetype indexOfAny(QStringView text, qsizetype f
 qsizetype markerTagIn(QStringView line) {
   for (qsizetype at = indexOfAny<markerTagInitial>(line, 0); at < line.size();
        at = indexOfAny<markerTagInitial>(line, at + 1)) {
-    if (line.sliced(at).startsWith(markerRecordTag)) {
+    if (startsWithLatin1(line.sliced(at), markerRecordTag)) {
       return at;
     }
   }
@@ -162,7 +163,7 @@ unsigned markersWhoseWordsFollow(QStringView line, qsizetype tag) {
     }
     for (std::size_t index = 0; index < markers.size(); ++index) {
       const QLatin1StringView words = markers[index].words;
-      if (character == QLatin1Char(words.front()) && line.sliced(at).startsWith(words)) {
+      if (character == QLatin1Char(words.front()) && startsWithLatin1(line.sliced(at), words)) {
         found |= 1U << index;
       }
     }
@@ -466,7 +467,7 @@ void ConverterOutputInterpreter::applySupersededProgress() {
 void ConverterOutputInterpreter::setProgressOf(QStringView line, const BarProgress &progress) {
   const bool shown =
       std::any_of(shownProgressLabels.begin(), shownProgressLabels.end(),
-                  [&line](QLatin1StringView label) { return line.startsWith(label); });
+                  [&line](QLatin1StringView label) { return startsWithLatin1(line, label); });
   if (shown) {
     setCurrentProgress(line.left(line.indexOf(QLatin1Char(':'))), progress.reading.tail,
                        float(double(progress.percent) / 100.0));
@@ -515,7 +516,7 @@ void ConverterOutputInterpreter::logRecord(QStringView line) {
 // The parser's complaints go to standard output, not the log. Its usage text
 // spans several lines, the later ones indented.
 bool ConverterOutputInterpreter::isArgumentErrorRecord(QStringView record, QStringView line) {
-  if (line.startsWith(usagePrefix)) {
+  if (startsWithLatin1(line, usagePrefix)) {
     m_inUsage = true;
     return true;
   }
@@ -523,16 +524,16 @@ bool ConverterOutputInterpreter::isArgumentErrorRecord(QStringView record, QStri
     return true;
   }
   m_inUsage = false;
-  return line.startsWith(unrecognizedArgumentsPrefix);
+  return startsWithLatin1(line, unrecognizedArgumentsPrefix);
 }
 
 void ConverterOutputInterpreter::noteErrorCandidate(QStringView record, QStringView line) {
-  if (line.startsWith(QLatin1StringView("ERROR:"))) {
+  if (startsWithLatin1(line, QLatin1StringView("ERROR:"))) {
     const QString message = Logger::classify(line.toString()).text;
     m_lastError = message.trimmed().isEmpty() ? line.toString() : message.trimmed();
-  } else if (line.startsWith(argumentErrorPrefix)) {
+  } else if (startsWithLatin1(line, argumentErrorPrefix)) {
     m_lastError = line.toString();
-  } else if (line.startsWith(tracebackStart)) {
+  } else if (startsWithLatin1(line, tracebackStart)) {
     m_inTraceback = true;
   } else if (m_inTraceback && !line.isEmpty() && !startsIndented(record)) {
     // The exception line ends a traceback.

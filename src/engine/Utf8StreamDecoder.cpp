@@ -2,7 +2,17 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace {
+
+using Bytes = std::uint8_t __attribute__((vector_size(16)));
+using Units = std::uint16_t __attribute__((vector_size(32)));
+constexpr qsizetype blockSize = sizeof(Bytes);
 
 bool isContinuationByte(char byte) {
   return (uchar(byte) & 0xC0) == 0x80;
@@ -22,6 +32,124 @@ qsizetype announcedLength(char byte) {
     return 4;
   }
   return 0;
+}
+
+// How many of the sixteen bytes at `data` are ASCII before the first that is not.
+qsizetype asciiPrefixLength(const uchar *data) {
+  std::array<std::uint64_t, 2> halves{};
+  std::memcpy(halves.data(), data, sizeof halves);
+  constexpr std::uint64_t highBits = 0x8080808080808080ULL;
+  if ((halves[0] & highBits) != 0) {
+    return std::countr_zero(halves[0] & highBits) / 8;
+  }
+  if ((halves[1] & highBits) != 0) {
+    return 8 + std::countr_zero(halves[1] & highBits) / 8;
+  }
+  return 16;
+}
+
+// A character that Qt's decoder could treat otherwise than by the code point
+// alone: a byte order mark (dropped at the start of its input) or a noncharacter.
+bool isLeftToQt(char32_t codePoint) {
+  return codePoint == 0xFEFF || codePoint - 0xFDD0 <= 0xFDEF - 0xFDD0 ||
+         (codePoint & 0xFFFE) == 0xFFFE;
+}
+
+// Whether the code point is the one the bytes of a sequence this long may
+// stand for: the shortest form only, no surrogate halves, nothing beyond
+// Unicode, and nothing left to Qt.
+bool isPlainCharacter(char32_t codePoint, qsizetype length) {
+  static constexpr std::array<char32_t, 5> least{0, 0, 0x80, 0x800, 0x10000};
+  return codePoint >= least[std::size_t(length)] && (codePoint & 0xFFFFF800) != 0xD800 &&
+         codePoint <= 0x10FFFF && !isLeftToQt(codePoint);
+}
+
+// The well-formed multi-byte character at `at`, and its length; none when it is
+// malformed, cut short or left to Qt.
+struct Character {
+  char32_t codePoint = 0;
+  qsizetype length = 0;
+};
+Character readCharacter(const uchar *data, qsizetype at, qsizetype size) {
+  const uchar lead = data[at];
+  const qsizetype length = announcedLength(char(lead));
+  if (length == 0 || at + length > size) {
+    return {};
+  }
+  char32_t codePoint = lead & (0x7F >> length);
+  for (qsizetype next = at + 1; next < at + length; ++next) {
+    if (!isContinuationByte(char(data[next]))) {
+      return {};
+    }
+    codePoint = (codePoint << 6) | (data[next] & 0x3F);
+  }
+  return isPlainCharacter(codePoint, length) ? Character{codePoint, length} : Character{};
+}
+
+// Writes the character's UTF-16 units; false when Qt must decide it.
+bool decodeCharacter(const uchar *data, qsizetype &at, qsizetype size, char16_t *out,
+                     qsizetype &written) {
+  // Three bytes below the surrogates (a bar's blocks), the most common, read
+  // without a loop; the rest by readCharacter.
+  if ((data[at] & 0xF0) == 0xE0 && at + 2 < size) {
+    const uchar second = data[at + 1];
+    const uchar third = data[at + 2];
+    const char32_t codePoint = (char32_t(data[at] & 0x0F) << 12) |
+                               (char32_t(second & 0x3F) << 6) | char32_t(third & 0x3F);
+    if (((second ^ 0x80) | (third ^ 0x80)) < 0x40 && codePoint - 0x800 < 0xD800 - 0x800) {
+      out[written++] = char16_t(codePoint);
+      at += 3;
+      return true;
+    }
+  }
+  const Character character = readCharacter(data, at, size);
+  if (character.length == 0) {
+    return false;
+  }
+  if (character.codePoint > 0xFFFF) {
+    out[written++] = QChar::highSurrogate(character.codePoint);
+    out[written++] = QChar::lowSurrogate(character.codePoint);
+  } else {
+    out[written++] = char16_t(character.codePoint);
+  }
+  at += character.length;
+  return true;
+}
+
+// Decodes well-formed UTF-8 into `out` by hand, sixteen ASCII bytes at a time:
+// a flood's text is almost all ASCII, which Qt's decoder took a fifth of the
+// reading thread for. The number of UTF-16 units written; -1 at the first
+// sequence that Qt must decide (see isPlainCharacter).
+qsizetype decodeWellFormed(QByteArrayView bytes, char16_t *out) {
+  const auto *const data = reinterpret_cast<const uchar *>(bytes.data());
+  const qsizetype size = bytes.size();
+  qsizetype written = 0;
+  qsizetype at = 0;
+  while (at < size) {
+    if (at + blockSize <= size) {
+      // The whole block is widened; what follows its ASCII start is written
+      // over. No byte becomes more than one unit, so the block fits.
+      Bytes block;
+      std::memcpy(&block, data + at, sizeof block);
+      const Units wide = __builtin_convertvector(block, Units);
+      std::memcpy(out + written, &wide, sizeof wide);
+      const qsizetype ascii = asciiPrefixLength(data + at);
+      at += ascii;
+      written += ascii;
+      if (ascii == blockSize) {
+        continue;
+      }
+    } else if (data[at] < 0x80) {
+      out[written++] = data[at++];
+      continue;
+    }
+    while (at < size && data[at] >= 0x80) {
+      if (!decodeCharacter(data, at, size, out, written)) {
+        return -1;
+      }
+    }
+  }
+  return written;
 }
 
 // How many bytes at the end of `data` begin a character that is still incomplete.
@@ -55,6 +183,13 @@ QStringView Utf8StreamDecoder::decodePiece(QByteArrayView bytes) {
   // in size keeps its memory, so no read faults in fresh pages.
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   m_text.resize(decoder.requiredSpace(complete));
+  const qsizetype written =
+      decodeWellFormed(data.first(complete), reinterpret_cast<char16_t *>(m_text.data()));
+  if (written >= 0) {
+    m_text.resize(written);
+    return m_text;
+  }
+  // Whatever Qt makes of malformed bytes, it makes of them here as it always did.
   const QChar *end = decoder.appendToBuffer(m_text.data(), data.first(complete));
   m_text.resize(end - m_text.constData());
   return m_text;

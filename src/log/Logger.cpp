@@ -1,5 +1,6 @@
 #include "log/Logger.h"
 
+#include "log/Latin1Prefix.h"
 #include "log/StandardOutputWriter.h"
 
 #include <QQmlEngine>
@@ -43,7 +44,7 @@ qsizetype recordPrefixLength(QStringView line, QLatin1StringView level) {
 // The message of a record and its level, without copying the text.
 std::pair<QStringView, LogLevel> Logger::classifiedView(QStringView line) {
   for (const RecordRule &rule : recordRules) {
-    if (line.startsWith(rule.prefix)) {
+    if (startsWithLatin1(line, rule.prefix)) {
       return {line.sliced(recordPrefixLength(line, rule.prefix)), rule.level};
     }
   }

@@ -79,8 +79,7 @@ void StandardOutputWriter::guardStandardStreams() {
 
 void StandardOutputWriter::writeLine(QStringView line) {
   if (openBatch.writer == this) {
-    appendUtf8Growing(openBatch.bytes, line);
-    appendGrowing(openBatch.bytes, "\n");
+    appendUtf8Growing(openBatch.bytes, line, "\n");
     openBatch.lineEnds.push_back(openBatch.bytes.size());
     return;
   }

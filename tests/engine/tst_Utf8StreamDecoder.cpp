@@ -1,8 +1,44 @@
 #include "engine/Utf8StreamDecoder.h"
 
+#include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QTest>
 
 using Pieces = QList<QByteArray>;
+
+namespace {
+
+// Well-formed characters of every length, and the bytes a decoder may trip on:
+// stray continuations, cut and overlong sequences, surrogate halves, code
+// points beyond Unicode, a byte order mark and noncharacters.
+const QList<QByteArray> fragments{
+    "a",        "plain ascii text ", "\n",         "\r",           "\xC3\xA9",     "\xE2\x96\x88",
+    "\xE2\x96\x8E", "\xF0\x9F\xA4\x97", "\x80",         "\xBF\xBF",     "\xC3",         "\xE2\x82",
+    "\xF0\x9F\xA4", "\xC0\xAF",         "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF",
+    "\xFE",      "\xEF\xBB\xBF",       "\xEF\xBF\xBE", "\xEF\xB7\x90", "\xF0\x9F\xBF\xBF"};
+
+QByteArray randomBytes(QRandomGenerator &random) {
+  QByteArray bytes;
+  const int count = random.bounded(1, 40);
+  for (int index = 0; index < count; ++index) {
+    bytes += fragments[random.bounded(int(fragments.size()))];
+  }
+  return bytes;
+}
+
+QString decodedInPieces(const QByteArray &bytes, const QList<qsizetype> &cuts) {
+  Utf8StreamDecoder decoder;
+  QString text;
+  qsizetype start = 0;
+  for (const qsizetype cut : cuts) {
+    text += decoder.decodePiece(QByteArrayView(bytes).sliced(start, cut - start));
+    start = cut;
+  }
+  text += decoder.decodePiece(QByteArrayView(bytes).sliced(start));
+  return text + decoder.finish();
+}
+
+} // namespace
 
 class TestUtf8StreamDecoder : public QObject {
   Q_OBJECT
@@ -40,6 +76,37 @@ private slots:
     }
     QCOMPARE(decoded, expectedDecoded);
     QCOMPARE(decoder.finish(), expectedAtEnd);
+  }
+
+  // Long ASCII runs are decoded in blocks: characters on either side of a
+  // block's edge, and a stream whose last character is cut, come out whole.
+  void charactersAroundAsciiBlocks() {
+    const QByteArray ascii(37, 'x');
+    const QByteArray bytes = ascii + "\xE2\x96\x88" + ascii + "\xF0\x9F\xA4\x97" + ascii;
+    QCOMPARE(decodedInPieces(bytes, {}), QString::fromUtf8(bytes));
+    QCOMPARE(decodedInPieces(bytes, {38, 39, 80}), QString::fromUtf8(bytes));
+    QCOMPARE(decodedInPieces(ascii + "\xF0\x9F\xA4", {}),
+             QString::fromLatin1(ascii) + QChar(QChar::ReplacementCharacter));
+  }
+
+  // Whatever the bytes, one piece decodes as Qt's decoder decodes it, and every
+  // split of them into pieces decodes the same.
+  void anyBytesDecodeAsQtDoesForEverySplit() {
+    QRandomGenerator random(20261218);
+    for (int round = 0; round < 3000; ++round) {
+      const QByteArray bytes = randomBytes(random);
+      QStringDecoder qt(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+      Utf8StreamDecoder whole;
+      const QString decoded = whole.decodePiece(bytes).toString();
+      if (whole.finish().isEmpty()) {
+        QCOMPARE(decoded, QString(qt.decode(bytes)));
+      }
+      QList<qsizetype> cuts;
+      for (qsizetype at = random.bounded(1, 8); at < bytes.size(); at += random.bounded(1, 8)) {
+        cuts << at;
+      }
+      QCOMPARE(decodedInPieces(bytes, cuts), decodedInPieces(bytes, {}));
+    }
   }
 };
 
