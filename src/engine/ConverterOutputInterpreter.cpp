@@ -1,5 +1,6 @@
 #include "engine/ConverterOutputInterpreter.h"
 
+#include "engine/CharacterSearch.h"
 #include "engine/ProgressLineReader.h"
 #include "log/Latin1Prefix.h"
 #include "log/Logger.h"
@@ -79,35 +80,6 @@ const QRegularExpression &recordAfterBar() {
   static const QRegularExpression pattern(
       QStringLiteral(R"(\]\s*\K(?:INFO|WARNING|ERROR|CRITICAL|DEBUG):)"));
   return pattern;
-}
-
-// Where the first of the characters stands at or after `from`; the text's size
-// when none does. Qt 6.4 sends a search for one character through its general
-// substring search, whose set-up cost more than scanning a flood's short lines.
-// Eight characters are compared at once, in the compiler's vector types (which
-// it did not use for a plain loop at every optimization level).
-template <char16_t... wanted> qsizetype indexOfAny(QStringView text, qsizetype from) {
-  using Lanes = std::uint16_t __attribute__((vector_size(16)));
-  constexpr qsizetype width = sizeof(Lanes) / sizeof(char16_t);
-  const char16_t *const data = text.utf16();
-  const qsizetype size = text.size();
-  qsizetype at = from;
-  for (; at + width <= size; at += width) {
-    Lanes lanes;
-    std::memcpy(&lanes, data + at, sizeof lanes);
-    const auto hits = ((lanes == Lanes{} + wanted) | ...);
-    std::array<std::uint64_t, 2> halves{};
-    std::memcpy(halves.data(), &hits, sizeof halves);
-    if ((halves[0] | halves[1]) != 0) {
-      break;
-    }
-  }
-  for (; at < size; ++at) {
-    if (((data[at] == wanted) || ...)) {
-      return at;
-    }
-  }
-  return size;
 }
 
 // Where the marker tag first stands; -1 when it does not. Its first letter is
@@ -290,8 +262,11 @@ void ConverterOutputInterpreter::carryRecord() {
 }
 
 void ConverterOutputInterpreter::clearRecord() {
-  // Keeps its buffer for the next record that must be carried.
-  m_carriedText.resize(0);
+  // Keeps its buffer for the next record that must be carried. Most records
+  // are never carried: the check is cheaper than Qt's resize.
+  if (!m_carriedText.isEmpty()) {
+    m_carriedText.resize(0);
+  }
   m_textInFeed = QStringView();
 }
 
@@ -469,7 +444,7 @@ void ConverterOutputInterpreter::setProgressOf(QStringView line, const BarProgre
       std::any_of(shownProgressLabels.begin(), shownProgressLabels.end(),
                   [&line](QLatin1StringView label) { return startsWithLatin1(line, label); });
   if (shown) {
-    setCurrentProgress(line.left(line.indexOf(QLatin1Char(':'))), progress.reading.tail,
+    setCurrentProgress(line.first(indexOfAny<u':'>(line, 0)), progress.reading.tail,
                        float(double(progress.percent) / 100.0));
   } else {
     clearCurrentProgress();

@@ -1,30 +1,72 @@
 #include "engine/ProgressLineReader.h"
 
+#include "engine/CharacterSearch.h"
+
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
 // The scan below knows neither the rare line breaks, at which "." stops, nor
 // digits beyond the basic plane; a line holding either is left to the pattern.
-// Every character is tested without a branch, so the compiler tests several at
-// once: this test was most of the scan's cost.
+bool needsThePattern(char16_t code) {
+  return char16_t(code - u'\n') <= u'\r' - u'\n' || code == 0x85 || (code & 0xFFFE) == 0x2028 ||
+         (code & 0xF800) == 0xD800;
+}
+
+// The same test for the whole line, eight characters at a time in the
+// compiler's vector types, and without a branch: this test was most of the scan's cost.
 bool needsThePattern(QStringView line) {
-  // Sixteen bits wide like the characters, so no lane is widened.
-  char16_t found = 0;
-  for (const QChar character : line) {
-    const char16_t code = character.unicode();
-    found |= char16_t(char16_t(code - u'\n') <= u'\r' - u'\n') | char16_t(code == 0x85) |
-             char16_t((code & 0xFFFE) == 0x2028) | char16_t((code & 0xF800) == 0xD800);
+  using Lanes = std::uint16_t __attribute__((vector_size(16)));
+  constexpr qsizetype width = sizeof(Lanes) / sizeof(char16_t);
+  const char16_t *const data = line.utf16();
+  const qsizetype size = line.size();
+  Lanes found{};
+  qsizetype at = 0;
+  for (; at + width <= size; at += width) {
+    Lanes code;
+    std::memcpy(&code, data + at, sizeof code);
+    found |= Lanes((code - u'\n') <= u'\r' - u'\n') | Lanes(code == 0x85) |
+             Lanes((code & 0xFFFE) == 0x2028) | Lanes((code & 0xF800) == 0xD800);
   }
-  return found != 0;
+  std::array<std::uint64_t, 2> halves{};
+  std::memcpy(halves.data(), &found, sizeof halves);
+  bool any = (halves[0] | halves[1]) != 0;
+  for (; at < size; ++at) {
+    any = any || needsThePattern(data[at]);
+  }
+  return any;
 }
 
 // Qt 6.4 looks for the last of one character with its general substring
 // search; a search from the end finds the bar's last "|", near the end, sooner.
+// Eight characters are compared at once; a hit is placed from the comparison's bits.
 qsizetype lastBarIn(QStringView line) {
-  const auto bar = std::find(line.crbegin(), line.crend(), u'|');
-  return bar == line.crend() ? -1 : qsizetype(line.crend() - bar) - 1;
+  using Lanes = std::uint16_t __attribute__((vector_size(16)));
+  constexpr qsizetype width = sizeof(Lanes) / sizeof(char16_t);
+  const char16_t *const data = line.utf16();
+  qsizetype end = line.size();
+  for (; end >= width; end -= width) {
+    Lanes lanes;
+    std::memcpy(&lanes, data + end - width, sizeof lanes);
+    const Lanes hits = lanes == u'|';
+    std::array<std::uint64_t, 2> halves{};
+    std::memcpy(halves.data(), &hits, sizeof halves);
+    if (halves[1] != 0) {
+      return end - 1 - std::countl_zero(halves[1]) / 16;
+    }
+    if (halves[0] != 0) {
+      return end - 5 - std::countl_zero(halves[0]) / 16;
+    }
+  }
+  while (end > 0 && data[end - 1] != u'|') {
+    --end;
+  }
+  return end - 1;
 }
 
 std::optional<ProgressReading> readWithPattern(QStringView line) {
@@ -48,8 +90,8 @@ std::optional<ProgressReading> readProgressLine(QStringView line) {
   if (lastBar < 0) {
     return std::nullopt;
   }
-  for (qsizetype colon = line.indexOf(u':'); colon >= 0 && colon < lastBar;
-       colon = line.indexOf(u':', colon + 1)) {
+  for (qsizetype colon = indexOfAny<u':'>(line, 0); colon < lastBar;
+       colon = indexOfAny<u':'>(line, colon + 1)) {
     qsizetype digitsStart = colon + 1;
     while (digitsStart < line.size() && line[digitsStart] == u' ') {
       ++digitsStart;

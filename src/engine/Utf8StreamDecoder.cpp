@@ -94,8 +94,8 @@ bool decodeCharacter(const uchar *data, qsizetype &at, qsizetype size, char16_t 
   if ((data[at] & 0xF0) == 0xE0 && at + 2 < size) {
     const uchar second = data[at + 1];
     const uchar third = data[at + 2];
-    const char32_t codePoint = (char32_t(data[at] & 0x0F) << 12) |
-                               (char32_t(second & 0x3F) << 6) | char32_t(third & 0x3F);
+    const char32_t codePoint =
+        (char32_t(data[at] & 0x0F) << 12) | (char32_t(second & 0x3F) << 6) | char32_t(third & 0x3F);
     if (((second ^ 0x80) | (third ^ 0x80)) < 0x40 && codePoint - 0x800 < 0xD800 - 0x800) {
       out[written++] = char16_t(codePoint);
       at += 3;
@@ -179,9 +179,16 @@ QStringView Utf8StreamDecoder::decodePiece(QByteArrayView bytes) {
   }
   const qsizetype complete = data.size() - unfinishedTailLength(data);
   m_unfinishedCharacter = data.sliced(complete).toByteArray();
+  // Qt's stateless decoder drops a byte order mark at the start of every piece
+  // it is given: only the stream's own first one is dropped, so that the text
+  // does not depend on where the reads fall.
+  const QStringDecoder::Flags flags =
+      m_started ? QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom
+                : QStringDecoder::Flag::Stateless;
+  m_started = m_started || complete > 0;
   // A byte never becomes more than one UTF-16 unit; a buffer that only shrinks
   // in size keeps its memory, so no read faults in fresh pages.
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QStringDecoder decoder(QStringDecoder::Utf8, flags);
   m_text.resize(decoder.requiredSpace(complete));
   const qsizetype written =
       decodeWellFormed(data.first(complete), reinterpret_cast<char16_t *>(m_text.data()));

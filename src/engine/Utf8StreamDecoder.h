@@ -22,4 +22,6 @@ private:
   // The carried start joined to the next piece.
   QByteArray m_joined;
   QString m_text;
+  // Some of the stream has been decoded: a byte order mark is text from now on.
+  bool m_started = false;
 };

@@ -102,7 +102,7 @@ inline qsizetype encodeUtf8(QStringView text, char *out) {
 
 } // namespace ByteAppendDetail
 
-// Appends the text encoded as UTF-8, the way QString::toUtf8() encodes it,
+// Appends the text encoded as UTF-8, the way Qt's stateless encoder encodes it,
 // without a string of its own in between, and then `after`.
 inline void appendUtf8Growing(QByteArray &buffer, QStringView text, QByteArrayView after = {}) {
   QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);

@@ -46,6 +46,29 @@ private slots:
   }
   void readsWhatThePatternFinds() {
     QFETCH(QString, line);
+    compareWithThePattern(line);
+  }
+
+  // The line is scanned in blocks: its last bar and a rare line break are
+  // found at every place against them, the line's end included.
+  void aBarOrABreakAnywhereInTheLine() {
+    for (qsizetype size = 6; size <= 40; ++size) {
+      for (qsizetype at = 5; at < size; ++at) {
+        QString line = QStringLiteral("L: 5%") + QString(size - 5, u'#');
+        line[at] = u'|';
+        compareWithThePattern(line);
+        line[at] = QChar(0x2028);
+        compareWithThePattern(line + QStringLiteral("|x"));
+        if (QTest::currentTestFailed()) {
+          qWarning() << "size" << size << "at" << at;
+          return;
+        }
+      }
+    }
+  }
+
+private:
+  static void compareWithThePattern(const QString &line) {
     const QRegularExpression pattern(QStringLiteral(R"((*ANY): *?(\d*)%.*\|(.*))"),
                                      QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch match = pattern.match(line);

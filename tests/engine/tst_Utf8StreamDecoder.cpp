@@ -11,11 +11,29 @@ namespace {
 // Well-formed characters of every length, and the bytes a decoder may trip on:
 // stray continuations, cut and overlong sequences, surrogate halves, code
 // points beyond Unicode, a byte order mark and noncharacters.
-const QList<QByteArray> fragments{
-    "a",        "plain ascii text ", "\n",         "\r",           "\xC3\xA9",     "\xE2\x96\x88",
-    "\xE2\x96\x8E", "\xF0\x9F\xA4\x97", "\x80",         "\xBF\xBF",     "\xC3",         "\xE2\x82",
-    "\xF0\x9F\xA4", "\xC0\xAF",         "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF",
-    "\xFE",      "\xEF\xBB\xBF",       "\xEF\xBF\xBE", "\xEF\xB7\x90", "\xF0\x9F\xBF\xBF"};
+const QList<QByteArray> fragments{"a",
+                                  "plain ascii text ",
+                                  "\n",
+                                  "\r",
+                                  "\xC3\xA9",
+                                  "\xE2\x96\x88",
+                                  "\xE2\x96\x8E",
+                                  "\xF0\x9F\xA4\x97",
+                                  "\x80",
+                                  "\xBF\xBF",
+                                  "\xC3",
+                                  "\xE2\x82",
+                                  "\xF0\x9F\xA4",
+                                  "\xC0\xAF",
+                                  "\xE0\x80\xAF",
+                                  "\xED\xA0\x80",
+                                  "\xF4\x90\x80\x80",
+                                  "\xFF",
+                                  "\xFE",
+                                  "\xEF\xBB\xBF",
+                                  "\xEF\xBF\xBE",
+                                  "\xEF\xB7\x90",
+                                  "\xF0\x9F\xBF\xBF"};
 
 QByteArray randomBytes(QRandomGenerator &random) {
   QByteArray bytes;
@@ -62,6 +80,12 @@ private slots:
         << Pieces{"x\xC3", "y"} << QStringList{"x", replacement + "y"} << QString();
     QTest::newRow("interrupted character inside one piece")
         << Pieces{"\xE2\x82y"} << QStringList{replacement + replacement + "y"} << QString();
+    QTest::newRow("a byte order mark is dropped only at the start of the stream")
+        << Pieces{"\xEF\xBB\xBF"
+                  "a",
+                  "\xEF\xBB\xBF"
+                  "b"}
+        << QStringList{"a", QChar(0xFEFF) + QStringLiteral("b")} << QString();
     QTest::newRow("unfinished character at the end")
         << Pieces{"end \xE2\x82"} << QStringList{"end "} << replacement;
   }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTest>
 #include <csignal>
 #include <fcntl.h>
@@ -107,6 +108,30 @@ private slots:
              QString::fromUtf8("\n\u2588\u258F 42%|\rnext\ncaf\u00e9\nafter\n").toUtf8());
     QVERIFY(!writer.hasStopped());
     QCOMPARE(writer.droppedLineCount(), 0);
+  }
+
+  // A batch's lines are encoded by hand, ASCII a block at a time: every
+  // character comes out as Qt's encoder encodes it, on either side of a
+  // block's edge, a lone surrogate half included.
+  void batchedLinesAreEncodedAsQtEncodesThem() {
+    const QString ascii(13, u'a');
+    const QStringList lines{
+        ascii + QString::fromUtf8("\u00e9\u2588\U0001F917") + ascii,
+        QString::fromUtf8("\u2588\u2588\u2588\u258e      | 26/79"), ascii + QChar(0xD83D) + ascii,
+        QString(QChar(0xDC00)) + QStringLiteral("x"), QString(7, u'b') + QChar(0xD83D)};
+    Pipe pipe;
+    QVERIFY(pipe.isOpen());
+    StandardOutputWriter writer(pipe.writer());
+    QByteArray expected;
+    {
+      const StandardOutputWriter::Batch batch(writer);
+      for (const QString &line : lines) {
+        writer.writeLine(line);
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        expected += QByteArray(encoder.encode(line)) + '\n';
+      }
+    }
+    QCOMPARE(pipe.drain(writer), expected);
   }
 
   // Threads that each hold batches at the same time (two runs reading their
