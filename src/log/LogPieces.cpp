@@ -5,7 +5,7 @@
 #include <utility>
 
 QStringView LogPieces::text(qsizetype index) const {
-  const Piece &piece = m_pieces.at(index);
+  const Piece &piece = m_pieces[index];
   return m_blocks.at(quint32(piece.block - m_firstBlock)).text(piece.offset, piece.length);
 }
 
@@ -36,9 +36,9 @@ void LogPieces::replaceLast(QStringView text, LogLevel level) {
 void LogPieces::dropFirst(qsizetype count) {
   count = std::min(count, size());
   for (qsizetype index = 0; index < count; ++index) {
-    m_characterCount -= m_pieces.front().length + 1;
-    m_pieces.pop_front();
+    m_characterCount -= m_pieces[index].length + 1;
   }
+  m_pieces.pop_front(count);
   dropUnusedBlocks();
 }
 

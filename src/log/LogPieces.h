@@ -1,5 +1,6 @@
 #pragma once
 
+#include "log/ChunkedQueue.h"
 #include "log/LogLevel.h"
 #include "log/TextBlock.h"
 
@@ -22,7 +23,7 @@ public:
   bool empty() const { return m_pieces.empty(); }
   // A piece's text without the line feed that ends it.
   QStringView text(qsizetype index) const;
-  LogLevel level(qsizetype index) const { return m_pieces.at(index).level; }
+  LogLevel level(qsizetype index) const { return m_pieces[index].level; }
   // Characters of every piece, one line feed each included.
   qsizetype characterCount() const { return m_characterCount; }
   // Blocks holding text, the spare one excluded.
@@ -50,7 +51,7 @@ private:
 
   std::deque<TextBlock> m_blocks;
   quint32 m_firstBlock = 0;
-  std::deque<Piece> m_pieces;
+  ChunkedQueue<Piece> m_pieces;
   qsizetype m_characterCount = 0;
   // A dropped block, kept for the next one: its pages are already the
   // process's, where a fresh block's must each be faulted in.

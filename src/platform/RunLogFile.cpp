@@ -7,13 +7,26 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
 #include <pthread.h>
 
 namespace {
 
 const QString fileSuffix = QStringLiteral(".log");
-// Settled text beyond this is handed to the writing thread at once.
-constexpr qsizetype handOverBytes = qsizetype(64) << 10;
+// Settled text beyond this many characters (64 KiB) is handed to the writing
+// thread at once.
+constexpr qsizetype handOverCharacters = qsizetype(32) << 10;
+constexpr std::size_t keptSpareTexts = 4;
+
+// Appends a line and its line feed with geometric growth: a buffer filled line
+// by line must not be copied once per line.
+void appendLine(QString &text, QStringView line) {
+  const qsizetype needed = text.size() + line.size() + 1;
+  if (text.capacity() < needed) {
+    text.reserve(std::max(needed, 2 * text.capacity()));
+  }
+  text.append(line).append(QLatin1Char('\n'));
+}
 
 QString headerText(const RunLogFile::Header &header) {
   return QStringLiteral("Brevanto Model Converter %1\n"
@@ -114,12 +127,11 @@ void RunLogFile::appendRecord(QStringView record) {
   // A bar that ends is its last redraw, which the record carries.
   m_barOpen = false;
   m_barWritten = false;
-  appendUtf8Growing(m_pending, record);
-  appendGrowing(m_pending, "\n");
+  appendLine(m_pending, record);
   // A long replay in one turn (the rest of a flood at the run's end) hands over
   // as it goes: the buffer stays small, in memory already touched, instead of
   // growing into fresh pages until the turn ends.
-  if (m_pending.size() >= handOverBytes) {
+  if (m_pending.size() >= handOverCharacters) {
     writeOut();
   } else {
     scheduleWrite();
@@ -144,7 +156,8 @@ void RunLogFile::close(const QString &closingLine) {
   if (m_barOpen) {
     appendRecord(m_bar);
   }
-  m_pending += '\n' + closingLine.toUtf8() + '\n';
+  m_pending.append(QLatin1Char('\n'));
+  appendLine(m_pending, closingLine);
   m_barWritten = false;
   writeOut();
   stopWriting();
@@ -169,21 +182,19 @@ void RunLogFile::writeOut() {
   }
   {
     const std::lock_guard lock(m_mutex);
-    if (m_settledToWrite.isEmpty()) {
-      // Both buffers keep their memory: a flood fills them again within milliseconds.
-      std::swap(m_settledToWrite, m_pending);
-    } else {
-      m_settledToWrite.append(m_pending);
+    // The text is handed over whole, not copied, and the buffers keep their
+    // memory: a flood fills them again within milliseconds.
+    if (!m_pending.isEmpty()) {
+      m_settledToWrite.push_back(std::move(m_pending));
+      m_pending = takeSpareText();
     }
     m_barToWriteOpen = m_barOpen;
     if (m_barOpen) {
       m_barToWrite.resize(0);
-      appendUtf8Growing(m_barToWrite, m_bar);
-      m_barToWrite.append('\n');
+      appendLine(m_barToWrite, m_bar);
     }
     m_writeWanted = true;
   }
-  m_pending.resize(0);
   m_barWritten = true;
   m_wake.notify_one();
 }
@@ -205,8 +216,8 @@ void RunLogFile::writeOnItsThread() {
 #ifdef Q_OS_LINUX
   pthread_setname_np(pthread_self(), "run log file");
 #endif
-  QByteArray settled;
-  QByteArray bar;
+  std::vector<QString> settled;
+  QString bar;
   std::unique_lock lock(m_mutex);
   for (;;) {
     m_wake.wait(lock, [this] { return m_writeWanted || m_stopping; });
@@ -218,9 +229,9 @@ void RunLogFile::writeOnItsThread() {
     const bool barOpen = m_barToWriteOpen;
     m_writeWanted = false;
     lock.unlock();
-    const bool written = writeToFile(settled, bar, barOpen);
-    settled.resize(0);
+    const bool written = encodeAndWrite(settled, bar, barOpen);
     lock.lock();
+    keepSpareTexts(settled);
     if (!written) {
       m_writeFailed = true;
       m_writeError = m_file.errorString();
@@ -228,6 +239,42 @@ void RunLogFile::writeOnItsThread() {
       return;
     }
   }
+}
+
+// With the lock held.
+QString RunLogFile::takeSpareText() {
+  if (m_spareTexts.empty()) {
+    QString text;
+    text.reserve(handOverCharacters + handOverCharacters / 4);
+    return text;
+  }
+  QString text = std::move(m_spareTexts.back());
+  m_spareTexts.pop_back();
+  return text;
+}
+
+// With the lock held. A few buffers serve a flood; more would only hold memory.
+void RunLogFile::keepSpareTexts(std::vector<QString> &written) {
+  for (QString &text : written) {
+    if (m_spareTexts.size() < keptSpareTexts) {
+      text.resize(0);
+      m_spareTexts.push_back(std::move(text));
+    }
+  }
+  written.clear();
+}
+
+bool RunLogFile::encodeAndWrite(const std::vector<QString> &settled, const QString &bar,
+                                bool barOpen) {
+  m_settledBytes.resize(0);
+  for (const QString &text : settled) {
+    appendUtf8Growing(m_settledBytes, text);
+  }
+  m_barBytes.resize(0);
+  if (barOpen) {
+    appendUtf8Growing(m_barBytes, bar);
+  }
+  return writeToFile(m_settledBytes, m_barBytes, barOpen);
 }
 
 // The settled text goes after the settled part of the file, then the open bar,

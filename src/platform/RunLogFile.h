@@ -9,13 +9,14 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // The log file of one run: a header naming the run and its exact command line,
 // every record as the converter printed it, and a closing line. It is written
 // as the run goes, so a crash of the application loses nothing already read.
-// The records are encoded on the caller's thread and written on a thread of the
-// file's own: a flood's file grows by tens of megabytes, and copying them into
-// the file took a fifth of the window's thread.
+// The caller's thread only copies the records' text; they are encoded and
+// written on a thread of the file's own: a flood's file grows by tens of
+// megabytes, and encoding and copying them took a fifth of the window's thread.
 class RunLogFile : public QObject {
   Q_OBJECT
 
@@ -63,13 +64,16 @@ private:
   void stopWriting();
   void writeOnItsThread();
   bool writeToFile(const QByteArray &settled, const QByteArray &bar, bool barOpen);
+  bool encodeAndWrite(const std::vector<QString> &settled, const QString &bar, bool barOpen);
+  QString takeSpareText();
+  void keepSpareTexts(std::vector<QString> &written);
   void reportWriteError();
   void fail();
 
   QFile m_file;
   QString m_error;
   // Settled text not yet handed to the writing thread.
-  QByteArray m_pending;
+  QString m_pending;
   // An open bar follows the settled part in the file, replaced by each redraw;
   // its text keeps its buffer from one bar to the next.
   QString m_bar;
@@ -80,16 +84,21 @@ private:
   // Shared with the writing thread: what it is to write next.
   std::mutex m_mutex;
   std::condition_variable m_wake;
-  QByteArray m_settledToWrite;
-  QByteArray m_barToWrite;
+  // Settled texts in their order, and emptied ones to fill again.
+  std::vector<QString> m_settledToWrite;
+  std::vector<QString> m_spareTexts;
+  QString m_barToWrite;
   bool m_barToWriteOpen = false;
   bool m_writeWanted = false;
   bool m_stopping = false;
   // Set by the writing thread when a write failed; it writes nothing more then.
   bool m_writeFailed = false;
   QString m_writeError;
-  // The writing thread's own: the size of the settled part of the file, and
-  // where its content ends (a shorter write than this cuts the rest).
+  // The writing thread's own: the encoded text, which keeps its buffers from one
+  // write to the next, the size of the settled part of the file, and where its
+  // content ends (a shorter write than this cuts the rest).
+  QByteArray m_settledBytes;
+  QByteArray m_barBytes;
   qint64 m_settledSize = 0;
   qint64 m_fileEnd = 0;
   std::thread m_writer;
