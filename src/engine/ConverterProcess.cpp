@@ -251,6 +251,7 @@ bool ConverterProcess::replayOutputShare(QDeadlineTimer deadline) {
 void ConverterProcess::replayEntries(std::size_t end) {
   using Kind = ConverterOutputBatch::Kind;
   const ConverterOutputBatch &batch = m_batch;
+  const std::size_t from = m_batchPosition;
   for (; m_batchPosition < end; ++m_batchPosition) {
     const ConverterOutputBatch::Entry &entry = batch.entries()[m_batchPosition];
     switch (entry.kind) {
@@ -258,7 +259,6 @@ void ConverterProcess::replayEntries(std::size_t end) {
       m_logger.keep(batch.text(entry), batch.level(entry));
       break;
     case Kind::recordEnded:
-      emit recordEnded(batch.text(entry));
       break;
     case Kind::barRedrawn:
       emit barRedrawn(batch.text(entry));
@@ -281,6 +281,7 @@ void ConverterProcess::replayEntries(std::size_t end) {
       break;
     }
   }
+  emit outputReplayed(batch, from, end);
 }
 
 // Reuses the texts' buffers: a flood sets the progress thousands of times a second.

@@ -118,11 +118,15 @@ signals:
   void runningStepChanged();
   void currentProgressChanged();
   void clockTicked();
-  // Every record as the tool printed it, and the state of a bar being redrawn
-  // (see ConverterOutputInterpreter; a redraw that a later one read at the same
-  // time replaces may not be told): views valid during the call only.
-  void recordEnded(QStringView record);
+  // The state of a bar being redrawn (see ConverterOutputInterpreter; a redraw
+  // that a later one read at the same time replaces may not be told): a view
+  // valid during the call only.
   void barRedrawn(QStringView bar);
+  // The entries [from, to) of a batch have been replayed: every record as the
+  // tool printed it and every bar redraw told, in their order, for a listener
+  // that takes them in bulk (a signal per record cost a flood's window more
+  // than the listener's work). The batch is valid during the call only.
+  void outputReplayed(const ConverterOutputBatch &batch, std::size_t from, std::size_t to);
   // Once, after the tool ended and every byte of its output was interpreted.
   void finished();
 

@@ -124,10 +124,50 @@ void RunLogFile::appendRecord(QStringView record) {
   if (!isOpen()) {
     return;
   }
+  keepRecord(record);
+  writeSoon();
+}
+
+void RunLogFile::showBar(QStringView bar) {
+  if (!isOpen()) {
+    return;
+  }
+  keepBar(bar);
+  writeSoon();
+}
+
+void RunLogFile::appendReplayed(const ConverterOutputBatch &batch, std::size_t from,
+                                std::size_t to) {
+  if (!isOpen()) {
+    return;
+  }
+  using Kind = ConverterOutputBatch::Kind;
+  for (std::size_t index = from; index < to; ++index) {
+    const ConverterOutputBatch::Entry &entry = batch.entries()[index];
+    if (entry.kind == Kind::recordEnded) {
+      keepRecord(batch.text(entry));
+    } else if (entry.kind == Kind::barRedrawn) {
+      keepBar(batch.text(entry));
+    }
+  }
+  writeSoon();
+}
+
+void RunLogFile::keepRecord(QStringView record) {
   // A bar that ends is its last redraw, which the record carries.
   m_barOpen = false;
   m_barWritten = false;
   appendLine(m_pending, record);
+}
+
+void RunLogFile::keepBar(QStringView bar) {
+  m_bar.resize(0);
+  m_bar.append(bar);
+  m_barOpen = true;
+  m_barWritten = false;
+}
+
+void RunLogFile::writeSoon() {
   // A long replay in one turn (the rest of a flood at the run's end) hands over
   // as it goes: the buffer stays small, in memory already touched, instead of
   // growing into fresh pages until the turn ends.
@@ -136,17 +176,6 @@ void RunLogFile::appendRecord(QStringView record) {
   } else {
     scheduleWrite();
   }
-}
-
-void RunLogFile::showBar(QStringView bar) {
-  if (!isOpen()) {
-    return;
-  }
-  m_bar.resize(0);
-  m_bar.append(bar);
-  m_barOpen = true;
-  m_barWritten = false;
-  scheduleWrite();
 }
 
 void RunLogFile::close(const QString &closingLine) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ConverterOutputBatch.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QObject>
@@ -50,6 +52,8 @@ public:
   void appendRecord(QStringView record);
   // The bar being redrawn; it is kept in its latest state only.
   void showBar(QStringView bar);
+  // The records and bar redraws of the entries [from, to) of a batch, in order.
+  void appendReplayed(const ConverterOutputBatch &batch, std::size_t from, std::size_t to);
   // Writes the closing line and closes the file; later writes are ignored.
   void close(const QString &closingLine);
 
@@ -59,6 +63,9 @@ signals:
 
 private:
   bool open(const QString &folder, const Header &header);
+  void keepRecord(QStringView record);
+  void keepBar(QStringView bar);
+  void writeSoon();
   void scheduleWrite();
   void writeOut();
   void stopWriting();

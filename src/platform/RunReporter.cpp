@@ -90,8 +90,7 @@ void RunReporter::runStarted(ConversionWorkflow *workflow, ConverterProcess *pro
     reportUnwritableLogs(logFile->errorString());
   }
   connect(logFile, &RunLogFile::writeFailed, this, &RunReporter::reportUnwritableLogs);
-  connect(process, &ConverterProcess::recordEnded, logFile, &RunLogFile::appendRecord);
-  connect(process, &ConverterProcess::barRedrawn, logFile, &RunLogFile::showBar);
+  connect(process, &ConverterProcess::outputReplayed, logFile, &RunLogFile::appendReplayed);
   connect(process, &ConverterProcess::finished, this, [this, process] { runFinished(process); });
   connect(process, &QObject::destroyed, this, [this, process] { runDestroyed(process); });
   Run run{workflow, workflow->conversionKind(), logFile, workflow->convertedModelLocation(), {}};

@@ -74,6 +74,34 @@ private slots:
     QVERIFY(!contents(file.path()).contains(QStringLiteral("after the end")));
   }
 
+  // A replayed batch's records and bars reach the file in their order, whatever
+  // range of entries each hand-over covers; its other entries leave no trace.
+  void aReplayedBatchIsWrittenInOrder() {
+    QTemporaryDir folder;
+    RunLogFile file(folder.path(), {QStringLiteral("Model"), startedAt, {QStringLiteral("t")}});
+    QVERIFY2(file.isOpen(), qPrintable(file.errorString()));
+    const QString header = contents(file.path());
+    ConverterOutputBatch batch;
+    batch.addRecord(u"INFO:__main__:Converting unet");
+    batch.addLogLine(u"Converting unet", LogLevel::info);
+    batch.addBarRedraw(u"\rRunning MIL: 1%|#| 1/79");
+    batch.addStepChange(ConverterOutputBatch::Step::convertUnet);
+    batch.addRecord(u"\rRunning MIL: 100%|##########| 79/79");
+    batch.addRecord(u"WARNING:coremltools:caf\u00e9");
+    batch.addBarRedraw(u"\rQuantizing: 5%|#|");
+    const std::size_t end = batch.entries().size();
+    file.appendReplayed(batch, 0, 3);
+    QTRY_COMPARE(contents(file.path()), header + "INFO:__main__:Converting unet\n"
+                                                 "\rRunning MIL: 1%|#| 1/79\n");
+    file.appendReplayed(batch, 3, end);
+    file.close(QStringLiteral("Model conversion stopped"));
+    QCOMPARE(contents(file.path()), header + "INFO:__main__:Converting unet\n"
+                                             "\rRunning MIL: 100%|##########| 79/79\n"
+                                             "WARNING:coremltools:caf\u00e9\n"
+                                             "\rQuantizing: 5%|#|\n"
+                                             "\nModel conversion stopped\n");
+  }
+
   // A flood's records and bars, handed over while earlier ones are still being
   // written, reach the file whole and in order.
   void aFloodIsWrittenWholeAndInOrder() {
