@@ -3,8 +3,10 @@
 #include <QtGlobal>
 #include <cstdlib>
 #include <deque>
+#include <future>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <type_traits>
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -14,7 +16,9 @@
 // back, old ones leaving at the front, the last one replaceable. A std::deque
 // allocates a node every 512 bytes, and in a flood a log of short lines spent
 // a tenth of the window's thread in the allocator for them. A chunk that the
-// front leaves is kept for the next one the back needs.
+// front leaves is kept for the next one the back needs; otherwise the next one
+// is made and faulted in on a thread of its own once the newest is half full,
+// so that the first touch of a huge page does not stall the thread that pushes.
 template <typename T> class ChunkedQueue {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
@@ -38,6 +42,9 @@ public:
     }
     slot(next) = value;
     ++m_size;
+    if (next % valuesPerChunk == valuesPerChunk / 2) {
+      prepareNextChunk();
+    }
   }
   // The emptied slot serves the next push_back.
   void pop_back() {
@@ -78,6 +85,28 @@ private:
     if (m_spare) {
       return std::move(m_spare);
     }
+    if (m_nextChunk.valid()) {
+      return m_nextChunk.get();
+    }
+    return newChunk();
+  }
+
+  void prepareNextChunk() {
+    if (m_spare || m_nextChunk.valid()) {
+      return;
+    }
+    try {
+      m_nextChunk = std::async(std::launch::async, [] {
+        Chunk chunk = newChunk();
+        populate(chunk.get());
+        return chunk;
+      });
+    } catch (const std::system_error &) {
+      // No thread to be had: the chunk is made when it is needed.
+    }
+  }
+
+  static Chunk newChunk() {
     Chunk chunk(static_cast<T *>(std::aligned_alloc(chunkBytes, chunkBytes)));
     if (!chunk) {
       throw std::bad_alloc();
@@ -89,9 +118,23 @@ private:
     return chunk;
   }
 
+  static void populate(T *chunk) {
+#ifdef MADV_POPULATE_WRITE
+    if (::madvise(chunk, chunkBytes, MADV_POPULATE_WRITE) == 0) {
+      return;
+    }
+#endif
+    // Kernels before 5.14 know no such advice: a write to each page does the same.
+    auto *bytes = reinterpret_cast<volatile char *>(chunk);
+    for (std::size_t offset = 0; offset < chunkBytes; offset += 4096) {
+      bytes[offset] = 0;
+    }
+  }
+
   std::deque<Chunk> m_chunks;
   // The front value's place in the first chunk.
   qsizetype m_first = 0;
   qsizetype m_size = 0;
   Chunk m_spare;
+  std::future<Chunk> m_nextChunk;
 };
