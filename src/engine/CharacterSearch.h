@@ -6,24 +6,38 @@
 #include <cstdint>
 #include <cstring>
 
+// Eight UTF-16 characters side by side in the compiler's vector types, which it
+// did not use for plain loops over a flood's lines at any optimization level.
+using CharacterLanes = std::uint16_t __attribute__((vector_size(16)));
+constexpr qsizetype charactersPerLanes = sizeof(CharacterLanes) / sizeof(char16_t);
+
+inline CharacterLanes loadLanes(const char16_t *at) {
+  CharacterLanes lanes;
+  std::memcpy(&lanes, at, sizeof lanes);
+  return lanes;
+}
+
+// The lanes' bits as two halves of four lanes, the first lane in the lowest bits
+// of the first half: a lane's place is then counted from either end.
+inline std::array<std::uint64_t, 2> laneBits(CharacterLanes lanes) {
+  std::array<std::uint64_t, 2> halves{};
+  std::memcpy(halves.data(), &lanes, sizeof halves);
+  return halves;
+}
+
 // Where the first of the characters stands at or after `from`; the text's size
 // when none does. Qt 6.4 sends a search for one character through its general
 // substring search, whose set-up cost more than scanning a flood's short lines.
-// Sixteen characters are compared at once, in the compiler's vector types (which
-// it did not use for a plain loop at every optimization level), and a hit is
-// placed from the comparison's own bits.
+// Sixteen characters are compared at once, and a hit is placed from the
+// comparison's own bits.
 template <char16_t... wanted> qsizetype indexOfAny(QStringView text, qsizetype from) {
-  using Lanes = std::uint16_t __attribute__((vector_size(16)));
-  constexpr qsizetype width = sizeof(Lanes) / sizeof(char16_t);
+  constexpr qsizetype width = charactersPerLanes;
   const char16_t *const data = text.utf16();
   const qsizetype size = text.size();
   const auto hitsAt = [data](qsizetype at) {
-    Lanes lanes;
-    std::memcpy(&lanes, data + at, sizeof lanes);
-    const Lanes hits = ((lanes == Lanes{} + wanted) | ...);
-    std::array<std::uint64_t, 2> halves{};
-    std::memcpy(halves.data(), &hits, sizeof halves);
-    return halves;
+    const CharacterLanes lanes = loadLanes(data + at);
+    const CharacterLanes hits = ((lanes == CharacterLanes{} + wanted) | ...);
+    return laneBits(hits);
   };
   // The lane of the first hit; `width` when there is none.
   const auto firstHit = [](const std::array<std::uint64_t, 2> &halves) {

@@ -3,11 +3,9 @@
 #include "engine/CharacterSearch.h"
 
 #include <QRegularExpression>
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -21,20 +19,17 @@ bool needsThePattern(char16_t code) {
 // The same test for the whole line, eight characters at a time in the
 // compiler's vector types, and without a branch: this test was most of the scan's cost.
 bool needsThePattern(QStringView line) {
-  using Lanes = std::uint16_t __attribute__((vector_size(16)));
-  constexpr qsizetype width = sizeof(Lanes) / sizeof(char16_t);
+  using Lanes = CharacterLanes;
   const char16_t *const data = line.utf16();
   const qsizetype size = line.size();
   Lanes found{};
   qsizetype at = 0;
-  for (; at + width <= size; at += width) {
-    Lanes code;
-    std::memcpy(&code, data + at, sizeof code);
+  for (; at + charactersPerLanes <= size; at += charactersPerLanes) {
+    const Lanes code = loadLanes(data + at);
     found |= Lanes((code - u'\n') <= u'\r' - u'\n') | Lanes(code == 0x85) |
              Lanes((code & 0xFFFE) == 0x2028) | Lanes((code & 0xF800) == 0xD800);
   }
-  std::array<std::uint64_t, 2> halves{};
-  std::memcpy(halves.data(), &found, sizeof halves);
+  const std::array<std::uint64_t, 2> halves = laneBits(found);
   bool any = (halves[0] | halves[1]) != 0;
   for (; at < size; ++at) {
     any = any || needsThePattern(data[at]);
@@ -46,16 +41,11 @@ bool needsThePattern(QStringView line) {
 // search; a search from the end finds the bar's last "|", near the end, sooner.
 // Eight characters are compared at once; a hit is placed from the comparison's bits.
 qsizetype lastBarIn(QStringView line) {
-  using Lanes = std::uint16_t __attribute__((vector_size(16)));
-  constexpr qsizetype width = sizeof(Lanes) / sizeof(char16_t);
   const char16_t *const data = line.utf16();
   qsizetype end = line.size();
-  for (; end >= width; end -= width) {
-    Lanes lanes;
-    std::memcpy(&lanes, data + end - width, sizeof lanes);
-    const Lanes hits = lanes == u'|';
-    std::array<std::uint64_t, 2> halves{};
-    std::memcpy(halves.data(), &hits, sizeof halves);
+  for (; end >= charactersPerLanes; end -= charactersPerLanes) {
+    const CharacterLanes hits = loadLanes(data + end - charactersPerLanes) == u'|';
+    const std::array<std::uint64_t, 2> halves = laneBits(hits);
     if (halves[1] != 0) {
       return end - 1 - std::countl_zero(halves[1]) / 16;
     }
