@@ -167,9 +167,16 @@ ApplicationWindow {
         }
     }
 
-    SplitView {
+    // The style's template with the two implicit-size bindings the style's file
+    // adds, whose handle is replaced below: that file would be loaded before
+    // the first frame only for them.
+    T.SplitView {
         id: split
         anchors.fill: parent
+        implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                 implicitContentHeight + topPadding + bottomPadding)
         // Side by side, the split view's default orientation: naming it, or
         // comparing with it as the style's handle does, would look up one of Qt's
         // enumerations in script, and the first such lookup builds the table of
@@ -189,9 +196,9 @@ ApplicationWindow {
             visible: active
             // Tab starts in the panel list.
             focus: true
-            SplitView.minimumWidth: 200
+            T.SplitView.minimumWidth: 200
             // The product name reads whole until the sidebar is dragged narrower.
-            SplitView.preferredWidth: Math.max(200, item ? Math.ceil(item.fittingWidth) : 0)
+            T.SplitView.preferredWidth: Math.max(200, item ? Math.ceil(item.fittingWidth) : 0)
             sourceComponent: Sidebar {
                 selection: window.selection
                 onSelect: panel => window.selection = panel
@@ -201,8 +208,8 @@ ApplicationWindow {
         DetailColumn {
             id: detailColumn
             objectName: "detailColumn"
-            SplitView.fillWidth: true
-            SplitView.minimumWidth: 400
+            T.SplitView.fillWidth: true
+            T.SplitView.minimumWidth: 400
             selection: window.selection
             onPanelRequested: panel => window.selection = panel
         }

@@ -1,13 +1,25 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Brevanto
 import Brevanto.Backend
 
 // The frame every conversion screen shares: its header with the conversion
 // toolbar, the form or (while a run is in progress) the list of its steps,
-// and the error, failure and success alerts.
-Page {
+// and the error, failure and success alerts. Built on the style's template with
+// the two implicit-size bindings and the window-coloured background the style's
+// file adds, which would otherwise be loaded before the first frame only for them.
+T.Page {
     id: screen
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            contentWidth + leftPadding + rightPadding,
+                            implicitHeaderWidth, implicitFooterWidth)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding
+                             + (implicitHeaderHeight > 0 ? implicitHeaderHeight + spacing : 0)
+                             + (implicitFooterHeight > 0 ? implicitFooterHeight + spacing : 0))
+    background: Rectangle { color: screen.palette.window }
 
     // "Show Log" in the failure alert: the shell selects the Log panel.
     signal showLogRequested()
