@@ -1,11 +1,13 @@
 #include "engine/ConverterOutputBatch.h"
 
+#include "log/ByteAppend.h"
+
 #include <algorithm>
 #include <functional>
 
 qsizetype ConverterOutputBatch::appendText(QStringView text) {
   const qsizetype offset = m_text.size();
-  m_text.append(text);
+  appendGrowing(m_text, text);
   return offset;
 }
 

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using Bytes = std::uint8_t __attribute__((vector_size(16)));
@@ -34,8 +38,24 @@ qsizetype announcedLength(char byte) {
   return 0;
 }
 
-// How many of the sixteen bytes at `data` are ASCII before the first that is not.
-qsizetype asciiPrefixLength(const uchar *data) {
+// Widens the sixteen bytes at `data` into `out`, whole, and tells how many of
+// them are ASCII before the first that is not: what follows is written over.
+// No byte becomes more than one unit, so the block always fits.
+qsizetype widenBlock(const uchar *data, char16_t *out) {
+#if defined(__SSE2__)
+  // One load, one mask and two stores: the portable form below needs two
+  // 64-bit tests and a conversion the compiler spreads over more steps.
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data));
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(block, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(block, zero));
+  const unsigned high = unsigned(_mm_movemask_epi8(block));
+  return high == 0 ? blockSize : qsizetype(std::countr_zero(high));
+#else
+  Bytes block;
+  std::memcpy(&block, data, sizeof block);
+  const Units wide = __builtin_convertvector(block, Units);
+  std::memcpy(out, &wide, sizeof wide);
   std::array<std::uint64_t, 2> halves{};
   std::memcpy(halves.data(), data, sizeof halves);
   constexpr std::uint64_t highBits = 0x8080808080808080ULL;
@@ -45,7 +65,8 @@ qsizetype asciiPrefixLength(const uchar *data) {
   if ((halves[1] & highBits) != 0) {
     return 8 + std::countr_zero(halves[1] & highBits) / 8;
   }
-  return 16;
+  return blockSize;
+#endif
 }
 
 // A character that Qt's decoder could treat otherwise than by the code point
@@ -127,13 +148,7 @@ qsizetype decodeWellFormed(QByteArrayView bytes, char16_t *out) {
   qsizetype at = 0;
   while (at < size) {
     if (at + blockSize <= size) {
-      // The whole block is widened; what follows its ASCII start is written
-      // over. No byte becomes more than one unit, so the block fits.
-      Bytes block;
-      std::memcpy(&block, data + at, sizeof block);
-      const Units wide = __builtin_convertvector(block, Units);
-      std::memcpy(out + written, &wide, sizeof wide);
-      const qsizetype ascii = asciiPrefixLength(data + at);
+      const qsizetype ascii = widenBlock(data + at, out + written);
       at += ascii;
       written += ascii;
       if (ascii == blockSize) {

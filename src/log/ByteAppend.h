@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <QStringEncoder>
 #include <QStringView>
 #include <algorithm>
@@ -9,6 +10,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Appends with geometric growth. Qt 6.4's QByteArray grows by exactly what an
 // append needs, so a buffer filled line by line was copied once per line.
@@ -20,14 +25,55 @@ inline void appendGrowing(QByteArray &buffer, QByteArrayView bytes) {
   buffer.append(bytes);
 }
 
+// Appends the text and then `after` with geometric growth, copied straight into
+// the room past QString::append's checks, which cost more than a short line's
+// copy. The text must not lie in the buffer itself.
+inline void appendGrowing(QString &buffer, QStringView text, QStringView after = {}) {
+  const qsizetype added = text.size() + after.size();
+  if (added == 0) {
+    return;
+  }
+  QString::DataPointer &data = buffer.data_ptr();
+  if (data.needsDetach() || data.freeSpaceAtEnd() < added) {
+    buffer.reserve(std::max(buffer.size() + added, 2 * buffer.capacity()));
+  }
+  char16_t *end = data.data() + data.size;
+  // An empty view may have no data at all, which memcpy must not be given.
+  if (!text.isEmpty()) {
+    std::memcpy(end, text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
+  }
+  if (!after.isEmpty()) {
+    std::memcpy(end + text.size(), after.utf16(), std::size_t(after.size()) * sizeof(char16_t));
+  }
+  data.size += added;
+  // QString keeps room for its terminator beyond its capacity.
+  data.data()[data.size] = u'\0';
+}
+
 namespace ByteAppendDetail {
 
 using Units = std::uint16_t __attribute__((vector_size(16)));
 using Bytes = std::uint8_t __attribute__((vector_size(8)));
 constexpr qsizetype blockSize = sizeof(Units) / sizeof(char16_t);
 
-// How many of the eight characters at `data` are ASCII before the first that is not.
-inline qsizetype asciiPrefixLength(const char16_t *data) {
+// Narrows the eight characters at `data` into `out`, whole, and tells how many
+// of them are ASCII before the first that is not: what follows is written over.
+inline qsizetype narrowBlock(const char16_t *data, char *out) {
+#if defined(__SSE2__)
+  // One load, one test and one store; the portable form below takes two 64-bit
+  // tests and a conversion the compiler spreads over more steps.
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data));
+  _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(units, units));
+  const __m128i beyondAscii = _mm_and_si128(units, _mm_set1_epi16(qint16(0xFF80)));
+  // Two bits per character, set where it is ASCII.
+  const unsigned ascii =
+      unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(beyondAscii, _mm_setzero_si128())));
+  return qsizetype(std::countr_one(ascii)) / 2;
+#else
+  Units units;
+  std::memcpy(&units, data, sizeof units);
+  const Bytes narrow = __builtin_convertvector(units, Bytes);
+  std::memcpy(out, &narrow, sizeof narrow);
   std::array<std::uint64_t, 2> halves{};
   std::memcpy(halves.data(), data, sizeof halves);
   constexpr std::uint64_t highBits = 0xFF80FF80FF80FF80ULL;
@@ -38,6 +84,7 @@ inline qsizetype asciiPrefixLength(const char16_t *data) {
     return 4 + std::countr_zero(halves[1] & highBits) / 16;
   }
   return blockSize;
+#endif
 }
 
 // Writes the UTF-8 bytes of the character beyond ASCII at `at`; false at a
@@ -76,12 +123,7 @@ inline qsizetype encodeUtf8(QStringView text, char *out) {
   qsizetype at = 0;
   while (at < size) {
     if (at + blockSize <= size) {
-      // The whole block is narrowed; what follows its ASCII start is written over.
-      Units units;
-      std::memcpy(&units, data + at, sizeof units);
-      const Bytes narrow = __builtin_convertvector(units, Bytes);
-      std::memcpy(out + written, &narrow, sizeof narrow);
-      const qsizetype ascii = asciiPrefixLength(data + at);
+      const qsizetype ascii = narrowBlock(data + at, out + written);
       at += ascii;
       written += ascii;
       if (ascii == blockSize) {
@@ -105,16 +147,24 @@ inline qsizetype encodeUtf8(QStringView text, char *out) {
 // Appends the text encoded as UTF-8, the way Qt's stateless encoder encodes it,
 // without a string of its own in between, and then `after`.
 inline void appendUtf8Growing(QByteArray &buffer, QStringView text, QByteArrayView after = {}) {
-  QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
   const qsizetype start = buffer.size();
-  const qsizetype needed = start + encoder.requiredSpace(text.size()) + after.size();
+  // No character becomes more than three bytes per UTF-16 unit. Qt's encoder,
+  // whose set-up cost more than a short line's bytes, is made only for a lone
+  // surrogate half.
+  const qsizetype needed = start + 3 * text.size() + after.size();
   if (buffer.capacity() < needed) {
     buffer.reserve(std::max<qsizetype>(needed, 2 * buffer.capacity()));
   }
   buffer.resize(needed);
   char *end = buffer.data() + start;
   const qsizetype written = ByteAppendDetail::encodeUtf8(text, end);
-  end = written >= 0 ? end + written : encoder.appendToBuffer(end, text);
+  if (written >= 0) {
+    end += written;
+  } else {
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    buffer.resize(std::max(needed, start + encoder.requiredSpace(text.size()) + after.size()));
+    end = encoder.appendToBuffer(buffer.data() + start, text);
+  }
   if (!after.isEmpty()) {
     std::memcpy(end, after.data(), std::size_t(after.size()));
   }

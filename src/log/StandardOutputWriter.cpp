@@ -2,8 +2,6 @@
 
 #include "log/ByteAppend.h"
 
-#include <QStringEncoder>
-#include <QVarLengthArray>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -37,7 +35,7 @@ bool waitUntilWritable(int descriptor) {
 struct ThreadBatch {
   const StandardOutputWriter *writer = nullptr;
   int depth = 0;
-  QByteArray bytes;
+  QString text;
   std::vector<qsizetype> lineEnds;
 };
 thread_local ThreadBatch openBatch;
@@ -79,16 +77,11 @@ void StandardOutputWriter::guardStandardStreams() {
 
 void StandardOutputWriter::writeLine(QStringView line) {
   if (openBatch.writer == this) {
-    appendUtf8Growing(openBatch.bytes, line, "\n");
-    openBatch.lineEnds.push_back(openBatch.bytes.size());
+    appendGrowing(openBatch.text, line, u"\n");
+    openBatch.lineEnds.push_back(openBatch.text.size());
     return;
   }
-  // Most lines are short: encoded on the stack, no allocation.
-  QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-  QVarLengthArray<char, 512> bytes(encoder.requiredSpace(line.size()) + 1);
-  char *end = encoder.appendToBuffer(bytes.data(), line);
-  *end++ = '\n';
-  enqueue(QByteArrayView(bytes.data(), end - bytes.data()));
+  enqueue(line);
 }
 
 StandardOutputWriter::Batch::Batch(StandardOutputWriter &writer) : m_writer(writer) {
@@ -100,19 +93,19 @@ StandardOutputWriter::Batch::Batch(StandardOutputWriter &writer) : m_writer(writ
 StandardOutputWriter::Batch::~Batch() {
   if (--openBatch.depth == 0) {
     openBatch.writer = nullptr;
-    m_writer.enqueueBatch(openBatch.bytes, openBatch.lineEnds);
+    m_writer.enqueueBatch(openBatch.text, openBatch.lineEnds);
     // Both keep their memory for the next batch.
-    openBatch.bytes.resize(0);
+    openBatch.text.resize(0);
     openBatch.lineEnds.clear();
   }
 }
 
-void StandardOutputWriter::enqueue(QByteArrayView bytes) {
+void StandardOutputWriter::enqueue(QStringView line) {
   bool wake = false;
   {
     const std::lock_guard lock(m_mutex);
     const bool wasEmpty = m_pending.isEmpty();
-    wake = enqueueLocked(bytes) && (wasEmpty || batchIsDue());
+    wake = enqueueLocked(line, u"\n") && (wasEmpty || batchIsDue());
   }
   if (wake) {
     m_wake.notify_one();
@@ -120,7 +113,7 @@ void StandardOutputWriter::enqueue(QByteArrayView bytes) {
 }
 
 // Each line of the batch is queued or dropped as if it had been written alone.
-void StandardOutputWriter::enqueueBatch(const QByteArray &batch,
+void StandardOutputWriter::enqueueBatch(const QString &batch,
                                         const std::vector<qsizetype> &lineEnds) {
   if (lineEnds.empty()) {
     return;
@@ -136,7 +129,7 @@ void StandardOutputWriter::enqueueBatch(const QByteArray &batch,
     } else {
       qsizetype start = 0;
       for (const qsizetype end : lineEnds) {
-        queuedAny = enqueueLocked(QByteArrayView(batch).sliced(start, end - start)) || queuedAny;
+        queuedAny = enqueueLocked(QStringView(batch).sliced(start, end - start)) || queuedAny;
         start = end;
       }
     }
@@ -147,21 +140,21 @@ void StandardOutputWriter::enqueueBatch(const QByteArray &batch,
   }
 }
 
-// Called with the mutex held; false when the bytes were dropped.
-bool StandardOutputWriter::enqueueLocked(QByteArrayView bytes) {
+// Called with the mutex held; false when the text was dropped.
+bool StandardOutputWriter::enqueueLocked(QStringView text, QStringView after) {
   if (m_stopped) {
     return false;
   }
   const qsizetype queued = m_pending.size() + m_inFlight;
   // A line longer than the whole bound still goes when nothing waits before it.
-  if (queued > 0 && queued + bytes.size() > m_capacity) {
+  if (queued > 0 && queued + text.size() + after.size() > m_capacity) {
     ++m_droppedSinceNotice;
     ++m_droppedTotal;
     return false;
   }
   // The thread sleeps until a first line comes, then until its batch is due.
   takeDroppedNotice();
-  appendGrowing(m_pending, bytes);
+  appendGrowing(m_pending, text, after);
   return true;
 }
 
@@ -178,7 +171,7 @@ bool StandardOutputWriter::waitUntilWritten(std::chrono::milliseconds timeout) {
 
 // Called with the mutex held.
 bool StandardOutputWriter::batchIsDue() const {
-  return m_pending.size() >= batchBytes || m_drainWaiters > 0 || m_closing;
+  return m_pending.size() >= batchCharacters || m_drainWaiters > 0 || m_closing;
 }
 
 bool StandardOutputWriter::hasStopped() const {
@@ -201,7 +194,7 @@ void StandardOutputWriter::takeDroppedNotice() {
   if (m_droppedSinceNotice == 0) {
     return;
   }
-  appendGrowing(m_pending, droppedNotice(m_droppedSinceNotice));
+  appendGrowing(m_pending, QString::fromLatin1(droppedNotice(m_droppedSinceNotice)));
   m_droppedSinceNotice = 0;
 }
 
@@ -209,7 +202,9 @@ void StandardOutputWriter::run() {
 #ifdef Q_OS_LINUX
   pthread_setname_np(pthread_self(), "stdout copy");
 #endif
-  // Two buffers take turns, so neither grows again from nothing for each batch.
+  // The text taken and its bytes keep their memory from batch to batch; the
+  // text's and the queue's buffers take turns.
+  QString text;
   QByteArray bytes;
   std::unique_lock lock(m_mutex);
   for (;;) {
@@ -218,9 +213,13 @@ void StandardOutputWriter::run() {
       return;
     }
     m_wake.wait_for(lock, batchDelay, [this] { return batchIsDue(); });
-    bytes.swap(m_pending);
-    m_inFlight = bytes.size();
+    text.swap(m_pending);
+    m_inFlight = text.size();
     lock.unlock();
+    // Encoded as a whole, the lines come out as each would alone: Qt's encoder
+    // marks a lone surrogate half the same whatever follows it.
+    appendUtf8Growing(bytes, text);
+    text.resize(0);
     const bool written = writeAll(bytes);
     bytes.resize(0);
     lock.lock();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <QStringView>
 #include <QtGlobal>
 #include <chrono>
@@ -13,16 +14,19 @@
 // Copies diagnostic lines to a descriptor (standard output) from a thread of its
 // own, so a reader that is slow, stuck or gone never holds up the caller: lines
 // queue up to a bound, lines beyond it are dropped and counted (one notice in the
-// stream says how many), and a write error ends the copy for good.
+// stream says how many), and a write error ends the copy for good. Lines queue
+// as they are given and the thread encodes them to UTF-8: the caller (the
+// output reader in a flood) pays only for a copy.
 class StandardOutputWriter {
 public:
-  // Bytes waiting to be written, the one being written included. A megabyte
-  // holds seconds of the fastest converter output, yet stays small beside the log.
+  // Characters (UTF-16 units) waiting to be written, those being written
+  // included. A million hold seconds of the fastest converter output, yet stay
+  // small beside the log.
   static constexpr qsizetype defaultCapacity = 1024 * 1024;
   // Lines are gathered for up to this long, or this many bytes, and written in
   // one go: waking the thread for every line cost more than the rest of a flood.
   static constexpr std::chrono::milliseconds batchDelay{5};
-  static constexpr qsizetype batchBytes = 64 * 1024;
+  static constexpr qsizetype batchCharacters = 64 * 1024;
 
   explicit StandardOutputWriter(int descriptor, qsizetype capacity = defaultCapacity);
   // Waits for the writer thread: the descriptor must drain or fail by then.
@@ -66,9 +70,9 @@ public:
   static QByteArray droppedNotice(qint64 count);
 
 private:
-  void enqueue(QByteArrayView bytes);
-  bool enqueueLocked(QByteArrayView bytes);
-  void enqueueBatch(const QByteArray &batch, const std::vector<qsizetype> &lineEnds);
+  void enqueue(QStringView line);
+  bool enqueueLocked(QStringView text, QStringView after = {});
+  void enqueueBatch(const QString &batch, const std::vector<qsizetype> &lineEnds);
   void run();
   bool batchIsDue() const;
   bool writeAll(const QByteArray &bytes) const;
@@ -79,7 +83,7 @@ private:
   mutable std::mutex m_mutex;
   std::condition_variable m_wake;
   std::condition_variable m_drained;
-  QByteArray m_pending;
+  QString m_pending;
   qsizetype m_inFlight = 0;
   qint64 m_droppedSinceNotice = 0;
   qint64 m_droppedTotal = 0;

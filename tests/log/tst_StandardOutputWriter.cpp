@@ -110,21 +110,34 @@ private slots:
     QCOMPARE(writer.droppedLineCount(), 0);
   }
 
-  // A batch's lines are encoded by hand, ASCII a block at a time: every
-  // character comes out as Qt's encoder encodes it, on either side of a
-  // block's edge, a lone surrogate half included.
-  void batchedLinesAreEncodedAsQtEncodesThem() {
+  // The queued lines are encoded together, by hand, ASCII a block at a time:
+  // every character comes out as Qt's encoder encodes it line by line, on
+  // either side of a block's edge, a lone surrogate half included, also one
+  // that ends a line before the next, batched or not.
+  void queuedLinesAreEncodedAsQtEncodesThem_data() {
+    QTest::addColumn<bool>("batched");
+    QTest::newRow("in a batch") << true;
+    QTest::newRow("line by line") << false;
+  }
+  void queuedLinesAreEncodedAsQtEncodesThem() {
+    QFETCH(bool, batched);
     const QString ascii(13, u'a');
-    const QStringList lines{
-        ascii + QString::fromUtf8("\u00e9\u2588\U0001F917") + ascii,
-        QString::fromUtf8("\u2588\u2588\u2588\u258e      | 26/79"), ascii + QChar(0xD83D) + ascii,
-        QString(QChar(0xDC00)) + QStringLiteral("x"), QString(7, u'b') + QChar(0xD83D)};
+    const QStringList lines{ascii + QString::fromUtf8("\u00e9\u2588\U0001F917") + ascii,
+                            QString::fromUtf8("\u2588\u2588\u2588\u258e      | 26/79"),
+                            ascii + QChar(0xD83D) + ascii,
+                            QString(QChar(0xDC00)) + QStringLiteral("x"),
+                            QString(7, u'b') + QChar(0xD83D),
+                            QString(QChar(0xDC00)),
+                            QStringLiteral("last")};
     Pipe pipe;
     QVERIFY(pipe.isOpen());
     StandardOutputWriter writer(pipe.writer());
     QByteArray expected;
     {
-      const StandardOutputWriter::Batch batch(writer);
+      std::optional<StandardOutputWriter::Batch> batch;
+      if (batched) {
+        batch.emplace(writer);
+      }
       for (const QString &line : lines) {
         writer.writeLine(line);
         QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
