@@ -331,25 +331,40 @@ void ConverterOutputInterpreter::supersedeBar() {
   m_appliedBar.reset();
 }
 
-// Keeps the newest superseded redraw that may still decide the progress: the
-// older one only while the newer does not read as progress.
+// Keeps the superseded redraws that may still decide the progress. Those in the
+// fed text are only noted: the newest that reads as progress decides, and in a
+// flood the redraw that ends them reads as progress itself, so none of them is
+// read at all. A carried record's buffer is reused at once, so such a redraw is
+// read now, after those before it.
 void ConverterOutputInterpreter::deferProgressOf(QStringView bar) {
-  if (m_deferredBar && !readProgress(bar.trimmed())) {
+  if (m_carriedText.isEmpty()) {
+    m_supersededInFeed.push_back(bar);
     return;
   }
-  // A carried record's buffer is reused at once; the fed text lives until the feed ends.
-  if (m_carriedText.isEmpty()) {
-    m_deferredBar = bar;
-    m_deferredBarInFeed = true;
-  } else {
+  settleSupersededInFeed();
+  if (readProgress(bar.trimmed())) {
     replaceText(m_deferredBarText, bar);
     m_deferredBar = QStringView(m_deferredBarText);
     m_deferredBarInFeed = false;
   }
 }
 
+// The newest of the redraws noted in the feed that reads as progress takes the
+// place of the deferred one; the older ones no longer count.
+void ConverterOutputInterpreter::settleSupersededInFeed() {
+  for (auto bar = m_supersededInFeed.rbegin(); bar != m_supersededInFeed.rend(); ++bar) {
+    if (readProgress(bar->trimmed())) {
+      m_deferredBar = *bar;
+      m_deferredBarInFeed = true;
+      break;
+    }
+  }
+  m_supersededInFeed.clear();
+}
+
 // The deferred redraw outlives the text it was fed in.
 void ConverterOutputInterpreter::keepDeferredBar() {
+  settleSupersededInFeed();
   if (m_deferredBar && m_deferredBarInFeed) {
     replaceText(m_deferredBarText, *m_deferredBar);
     m_deferredBar = QStringView(m_deferredBarText);
@@ -425,10 +440,12 @@ void ConverterOutputInterpreter::applyProgressOf(QStringView line) {
     return;
   }
   m_deferredBar.reset();
+  m_supersededInFeed.clear();
   setProgressOf(line, *progress);
 }
 
 void ConverterOutputInterpreter::applySupersededProgress() {
+  settleSupersededInFeed();
   if (!m_deferredBar) {
     return;
   }

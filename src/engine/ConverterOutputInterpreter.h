@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "engine/ConverterTypes.h"
 #include "engine/ProgressLineReader.h"
@@ -101,6 +102,7 @@ private:
   void interpretProgressRecord(QStringView record, bool ended);
   void interpretProgress(QStringView line);
   void deferProgressOf(QStringView bar);
+  void settleSupersededInFeed();
   void keepDeferredBar();
   struct BarProgress {
     ProgressReading reading;
@@ -130,11 +132,13 @@ private:
   Record m_record = Record::none;
   // The bar of the open redraw as last applied; it is applied again only if it grows.
   std::optional<QString> m_appliedBar;
-  // The newest superseded redraw whose progress is not applied yet (see
-  // supersedeBar), a view of the text being fed or of its own copy.
+  // The newest superseded redraw that reads as progress and is not applied yet
+  // (see supersedeBar), a view of the text being fed or of its own copy; and
+  // the redraws superseded after it in the text being fed, not read yet.
   std::optional<QStringView> m_deferredBar;
   QString m_deferredBarText;
   bool m_deferredBarInFeed = false;
+  std::vector<QStringView> m_supersededInFeed;
   // A carriage return at the end of the text so far: a line end if a line
   // feed follows, the start of a redraw otherwise.
   bool m_heldCarriageReturn = false;

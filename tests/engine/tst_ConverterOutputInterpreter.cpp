@@ -121,6 +121,9 @@ private slots:
                       "done|\rRunning MIL a: still done|\n")
         << QStringList{} << QStringList{"Running MIL a| 2/10|0.2"}
         << QStringList{"progress:Running MIL a: still done|"};
+    QTest::newRow("the oldest redraw decides when none after it reads as progress")
+        << QByteArray("\rRunning MIL a: 10%|#| 1/10\rRunning MIL a: x|\rRunning MIL a: y|\rz|\n")
+        << QStringList{} << QStringList{"Running MIL a| 1/10|0.1"} << QStringList{"progress:z|"};
     QTest::newRow("a redraw of another label clears what the ones before set")
         << QByteArray("\rRunning MIL a: 10%|#| 1/10\rDownloading: 10%|#| 1/10\rRunning MIL a: "
                       "x|\n")
