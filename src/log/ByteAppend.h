@@ -42,8 +42,10 @@ inline void appendGrowing(QString &buffer, QStringView text, QStringView after =
   if (!text.isEmpty()) {
     std::memcpy(end, text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
   }
-  if (!after.isEmpty()) {
-    std::memcpy(end + text.size(), after.utf16(), std::size_t(after.size()) * sizeof(char16_t));
+  // What follows is a line feed or so: copied by hand, not by a call.
+  char16_t *afterEnd = end + text.size();
+  for (const QChar unit : after) {
+    *afterEnd++ = unit.unicode();
   }
   data.size += added;
   // QString keeps room for its terminator beyond its capacity.
