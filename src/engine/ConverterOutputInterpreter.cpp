@@ -199,6 +199,16 @@ ConverterOutputInterpreter::ConverterOutputInterpreter(Logger &logger,
 // --- Framing ---------------------------------------------------------------
 
 void ConverterOutputInterpreter::feed(QStringView text) {
+  m_scannedLineBreaks.clear();
+  for (qsizetype at = indexOfAny<u'\n', u'\r'>(text, 0); at < text.size();
+       at = indexOfAny<u'\n', u'\r'>(text, at + 1)) {
+    m_scannedLineBreaks.push_back(at);
+  }
+  feed(text, m_scannedLineBreaks);
+}
+
+void ConverterOutputInterpreter::feed(QStringView text, std::span<const qsizetype> lineBreaks) {
+  auto nextBreak = lineBreaks.begin();
   qsizetype position = 0;
   if (m_heldCarriageReturn && !text.isEmpty()) {
     m_heldCarriageReturn = false;
@@ -210,7 +220,11 @@ void ConverterOutputInterpreter::feed(QStringView text) {
     }
   }
   while (position < text.size()) {
-    const qsizetype lineBreak = indexOfAny<u'\n', u'\r'>(text, position);
+    // A "\r\n" is passed over whole.
+    while (nextBreak != lineBreaks.end() && *nextBreak < position) {
+      ++nextBreak;
+    }
+    const qsizetype lineBreak = nextBreak != lineBreaks.end() ? *nextBreak : text.size();
     appendToRecord(text.sliced(position, lineBreak - position));
     if (lineBreak == text.size()) {
       break;

@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/ConverterTypes.h"
@@ -62,6 +63,9 @@ public:
 
   // Interprets every record the text completes and holds the unfinished rest.
   void feed(QStringView text);
+  // The same for text whose line feeds and carriage returns are known already:
+  // `lineBreaks` holds where each stands, in order.
+  void feed(QStringView text, std::span<const qsizetype> lineBreaks);
   // Interprets a bar redraw that is still open as it stands (its end is the
   // next redraw, which may never come).
   void applyHeldProgress();
@@ -153,4 +157,6 @@ private:
   // alternates records, which clear the progress, and bars, which set it.
   StepProgress m_spareProgress;
   QString m_lastError;
+  // The line breaks of a text fed without them, found by a scan.
+  std::vector<qsizetype> m_scannedLineBreaks;
 };

@@ -213,7 +213,8 @@ bool ConverterOutputReader::readOnce() {
   const ssize_t count = ::read(m_descriptor, m_buffer.data(), std::size_t(m_buffer.size()));
   if (count > 0) {
     m_filledTheBuffer = count == m_buffer.size();
-    m_interpreter.feed(m_decoder.decodePiece(QByteArrayView(m_buffer.constData(), count)));
+    const QStringView text = m_decoder.decodePiece(QByteArrayView(m_buffer.constData(), count));
+    m_interpreter.feed(text, m_decoder.lineBreaks());
     m_building.forgetSource();
     return true;
   }

@@ -40,8 +40,9 @@ qsizetype announcedLength(char byte) {
 
 // Widens the sixteen bytes at `data` into `out`, whole, and tells how many of
 // them are ASCII before the first that is not: what follows is written over.
-// No byte becomes more than one unit, so the block always fits.
-qsizetype widenBlock(const uchar *data, char16_t *out) {
+// No byte becomes more than one unit, so the block always fits. `lineBreaks`
+// gets a bit for each line feed or carriage return, the first byte's lowest.
+qsizetype widenBlock(const uchar *data, char16_t *out, unsigned &lineBreaks) {
 #if defined(__SSE2__)
   // One load, one mask and two stores: the portable form below needs two
   // 64-bit tests and a conversion the compiler spreads over more steps.
@@ -49,6 +50,9 @@ qsizetype widenBlock(const uchar *data, char16_t *out) {
   const __m128i zero = _mm_setzero_si128();
   _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(block, zero));
   _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(block, zero));
+  const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')),
+                                      _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')));
+  lineBreaks = unsigned(_mm_movemask_epi8(breaks));
   const unsigned high = unsigned(_mm_movemask_epi8(block));
   return high == 0 ? blockSize : qsizetype(std::countr_zero(high));
 #else
@@ -56,6 +60,10 @@ qsizetype widenBlock(const uchar *data, char16_t *out) {
   std::memcpy(&block, data, sizeof block);
   const Units wide = __builtin_convertvector(block, Units);
   std::memcpy(out, &wide, sizeof wide);
+  lineBreaks = 0;
+  for (qsizetype index = 0; index < blockSize; ++index) {
+    lineBreaks |= unsigned(data[index] == '\n' || data[index] == '\r') << index;
+  }
   std::array<std::uint64_t, 2> halves{};
   std::memcpy(halves.data(), data, sizeof halves);
   constexpr std::uint64_t highBits = 0x8080808080808080ULL;
@@ -67,6 +75,10 @@ qsizetype widenBlock(const uchar *data, char16_t *out) {
   }
   return blockSize;
 #endif
+}
+
+bool isLineBreak(char16_t unit) {
+  return unit == u'\n' || unit == u'\r';
 }
 
 // A character that Qt's decoder could treat otherwise than by the code point
@@ -141,20 +153,29 @@ bool decodeCharacter(const uchar *data, qsizetype &at, qsizetype size, char16_t 
 // a flood's text is almost all ASCII, which Qt's decoder took a fifth of the
 // reading thread for. The number of UTF-16 units written; -1 at the first
 // sequence that Qt must decide (see isPlainCharacter).
-qsizetype decodeWellFormed(QByteArrayView bytes, char16_t *out) {
+qsizetype decodeWellFormed(QByteArrayView bytes, char16_t *out, qsizetype *lineBreaks,
+                           qsizetype &lineBreakCount) {
   const auto *const data = reinterpret_cast<const uchar *>(bytes.data());
   const qsizetype size = bytes.size();
   qsizetype written = 0;
   qsizetype at = 0;
   while (at < size) {
     if (at + blockSize <= size) {
-      const qsizetype ascii = widenBlock(data + at, out + written);
+      unsigned breaks = 0;
+      const qsizetype ascii = widenBlock(data + at, out + written, breaks);
+      // Only the ASCII start counts: a line break ends it no sooner.
+      for (breaks &= (1U << ascii) - 1; breaks != 0; breaks &= breaks - 1) {
+        lineBreaks[lineBreakCount++] = written + std::countr_zero(breaks);
+      }
       at += ascii;
       written += ascii;
       if (ascii == blockSize) {
         continue;
       }
     } else if (data[at] < 0x80) {
+      if (isLineBreak(data[at])) {
+        lineBreaks[lineBreakCount++] = written;
+      }
       out[written++] = data[at++];
       continue;
     }
@@ -205,8 +226,15 @@ QStringView Utf8StreamDecoder::decodePiece(QByteArrayView bytes) {
   // in size keeps its memory, so no read faults in fresh pages.
   QStringDecoder decoder(QStringDecoder::Utf8, flags);
   m_text.resize(decoder.requiredSpace(complete));
+  // Room for a break at every byte, in memory that is only touched where written.
+  if (m_lineBreakRoom < complete) {
+    m_lineBreakRoom = complete;
+    m_lineBreaks.reset(new qsizetype[std::size_t(complete)]);
+  }
+  m_lineBreakCount = 0;
   const qsizetype written =
-      decodeWellFormed(data.first(complete), reinterpret_cast<char16_t *>(m_text.data()));
+      decodeWellFormed(data.first(complete), reinterpret_cast<char16_t *>(m_text.data()),
+                       m_lineBreaks.get(), m_lineBreakCount);
   if (written >= 0) {
     m_text.resize(written);
     return m_text;
@@ -214,6 +242,13 @@ QStringView Utf8StreamDecoder::decodePiece(QByteArrayView bytes) {
   // Whatever Qt makes of malformed bytes, it makes of them here as it always did.
   const QChar *end = decoder.appendToBuffer(m_text.data(), data.first(complete));
   m_text.resize(end - m_text.constData());
+  // Every line break stands for a byte of its own: the room suffices.
+  m_lineBreakCount = 0;
+  for (qsizetype at = 0; at < m_text.size(); ++at) {
+    if (isLineBreak(m_text[at].unicode())) {
+      m_lineBreaks[std::size_t(m_lineBreakCount++)] = at;
+    }
+  }
   return m_text;
 }
 

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <memory>
+#include <span>
 
 // Decodes a byte stream that arrives in arbitrary pieces. A character split
 // across two pieces is completed from the next one, and malformed bytes become
@@ -14,6 +16,12 @@ public:
   // The text of the piece's complete characters, valid until the next call:
   // a flood decodes into the same buffer read after read.
   QStringView decodePiece(QByteArrayView bytes);
+  // Where each line feed and carriage return stands in the text the last
+  // decodePiece() returned, in order: found while decoding, so that the text
+  // need not be scanned for them again.
+  std::span<const qsizetype> lineBreaks() const {
+    return {m_lineBreaks.get(), std::size_t(m_lineBreakCount)};
+  }
   QString finish();
 
 private:
@@ -22,6 +30,9 @@ private:
   // The carried start joined to the next piece.
   QByteArray m_joined;
   QString m_text;
+  std::unique_ptr<qsizetype[]> m_lineBreaks;
+  qsizetype m_lineBreakRoom = 0;
+  qsizetype m_lineBreakCount = 0;
   // Some of the stream has been decoded: a byte order mark is text from now on.
   bool m_started = false;
 };

@@ -51,7 +51,8 @@ inline Outcome interpret(const QList<QByteArray> &reads) {
   listener.interpreter = &interpreter;
   Utf8StreamDecoder decoder;
   for (const QByteArray &read : reads) {
-    interpreter.feed(decoder.decodePiece(read));
+    const QStringView text = decoder.decodePiece(read);
+    interpreter.feed(text, decoder.lineBreaks());
   }
   interpreter.feed(decoder.finish());
   interpreter.flush();

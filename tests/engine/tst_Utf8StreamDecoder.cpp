@@ -56,6 +56,16 @@ QString decodedInPieces(const QByteArray &bytes, const QList<qsizetype> &cuts) {
   return text + decoder.finish();
 }
 
+std::vector<qsizetype> lineBreaksIn(QStringView text) {
+  std::vector<qsizetype> breaks;
+  for (qsizetype at = 0; at < text.size(); ++at) {
+    if (text[at] == u'\n' || text[at] == u'\r') {
+      breaks.push_back(at);
+    }
+  }
+  return breaks;
+}
+
 } // namespace
 
 class TestUtf8StreamDecoder : public QObject {
@@ -130,6 +140,30 @@ private slots:
         cuts << at;
       }
       QCOMPARE(decodedInPieces(bytes, cuts), decodedInPieces(bytes, {}));
+    }
+  }
+
+  // The line breaks a piece holds are told with its text: in and between ASCII
+  // blocks, after other characters, and in text that Qt decodes.
+  void lineBreaksAreToldForEveryPiece() {
+    const QList<QByteArray> lines{"\n", "\r", "\r\n", "INFO:x:Graph pass 1 finished\n",
+                                  "\rRunning MIL: 67%|\xE2\x96\x88\xE2\x96\x8B| 53/79\r"};
+    QRandomGenerator random(20261219);
+    for (int round = 0; round < 1000; ++round) {
+      QByteArray bytes;
+      for (int part = random.bounded(1, 12); part > 0; --part) {
+        bytes +=
+            random.bounded(3) == 0 ? randomBytes(random) : lines[random.bounded(int(lines.size()))];
+      }
+      Utf8StreamDecoder decoder;
+      for (qsizetype start = 0; start < bytes.size();) {
+        const qsizetype length = std::min(bytes.size() - start, qsizetype(random.bounded(1, 70)));
+        const QString text =
+            decoder.decodePiece(QByteArrayView(bytes).sliced(start, length)).toString();
+        const std::span<const qsizetype> told = decoder.lineBreaks();
+        QCOMPARE(std::vector<qsizetype>(told.begin(), told.end()), lineBreaksIn(text));
+        start += length;
+      }
     }
   }
 };
