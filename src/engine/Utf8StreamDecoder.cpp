@@ -44,8 +44,8 @@ qsizetype announcedLength(char byte) {
 // gets a bit for each line feed or carriage return, the first byte's lowest.
 qsizetype widenBlock(const uchar *data, char16_t *out, unsigned &lineBreaks) {
 #if defined(__SSE2__)
-  // One load, one mask and two stores: the portable form below needs two
-  // 64-bit tests and a conversion the compiler spreads over more steps.
+  // One load serves the widening, the ASCII test and the line breaks; the
+  // portable form below takes more steps for each.
   const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data));
   const __m128i zero = _mm_setzero_si128();
   _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(block, zero));
