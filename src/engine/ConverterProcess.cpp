@@ -259,11 +259,10 @@ void ConverterProcess::replayEntries(std::size_t end) {
       m_logger.keep(batch.text(entry), batch.level(entry));
       break;
     case Kind::recordEnded:
-      break;
     case Kind::barRedrawn:
-      emit barRedrawn(batch.text(entry));
       break;
     case Kind::stepChanged:
+      settleProgress();
       m_currentStep = batch.step(entry);
       m_unnamedWorkStarted = false;
       // Timed before anyone else hears of the new step, so views read its duration.
@@ -272,16 +271,26 @@ void ConverterProcess::replayEntries(std::size_t end) {
       emit currentStepChanged();
       break;
     case Kind::unnamedWorkStarted:
+      settleProgress();
       m_unnamedWorkStarted = true;
       followRunningStep();
       break;
     case Kind::progress:
-      setProgress(batch.progress(entry));
+      m_pendingProgress = m_batchPosition;
       announceProgressSoon();
       break;
     }
   }
+  settleProgress();
   emit outputReplayed(batch, from, end);
+}
+
+// Takes the newest progress replayed into the run's own state, where listeners read it.
+void ConverterProcess::settleProgress() {
+  if (m_pendingProgress != noProgressPending) {
+    setProgress(m_batch.progress(m_batch.entries()[m_pendingProgress]));
+    m_pendingProgress = noProgressPending;
+  }
 }
 
 // Reuses the texts' buffers: a flood sets the progress thousands of times a second.
@@ -348,6 +357,7 @@ void ConverterProcess::announcePendingProgress() {
 }
 
 void ConverterProcess::announceProgress() {
+  settleProgress();
   m_lastProgressAnnouncement.start();
   emit currentProgressChanged();
 }

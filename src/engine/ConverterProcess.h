@@ -118,10 +118,6 @@ signals:
   void runningStepChanged();
   void currentProgressChanged();
   void clockTicked();
-  // The state of a bar being redrawn (see ConverterOutputInterpreter; a redraw
-  // that a later one read at the same time replaces may not be told): a view
-  // valid during the call only.
-  void barRedrawn(QStringView bar);
   // The entries [from, to) of a batch have been replayed: every record as the
   // tool printed it and every bar redraw told, in their order, for a listener
   // that takes them in bulk (a signal per record cost a flood's window more
@@ -138,6 +134,7 @@ private:
   bool replayOutputShare(QDeadlineTimer deadline);
   void replayEntries(std::size_t end);
   void setProgress(const std::optional<ConverterOutputBatch::ProgressView> &progress);
+  void settleProgress();
   void handleProcessFinished();
   void announceFinished();
   void recordEnding();
@@ -163,6 +160,12 @@ private:
   Step m_currentStep = Step::initialize;
   bool m_unnamedWorkStarted = false;
   std::optional<StepProgress> m_currentProgress;
+  // The batch's newest progress entry not yet taken into m_currentProgress, or
+  // noProgressPending. A flood changes the progress twice in every four lines
+  // and nobody can look between two entries of a replay: it is taken when
+  // someone is told of something, and once per replayed share.
+  static constexpr std::size_t noProgressPending = std::size_t(-1);
+  std::size_t m_pendingProgress = noProgressPending;
   // The texts of a progress just cleared, kept for the next one.
   StepProgress m_spareProgress;
   QString m_lastError;

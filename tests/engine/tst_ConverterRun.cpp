@@ -167,8 +167,8 @@ private slots:
     connect(run.get(), &ConverterProcess::currentProgressChanged, this,
             [&] { overall << run->overallProgress(); });
     // Progress is announced at most once a frame, and a run written in one go
-    // takes less than one; every bar redraw the window is told of still moves it.
-    connect(run.get(), &ConverterProcess::barRedrawn, this,
+    // takes less than one; every replayed share still moves it.
+    connect(run.get(), &ConverterProcess::outputReplayed, this,
             [&] { overall << run->overallProgress(); });
     connect(run.get(), &ConverterProcess::finished, this, [&] {
       stepAtFinish = run->currentStep();
