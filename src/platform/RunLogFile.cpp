@@ -13,18 +13,21 @@
 namespace {
 
 const QString fileSuffix = QStringLiteral(".log");
-// Settled text beyond this many characters (64 KiB) is handed to the writing
-// thread at once.
-constexpr qsizetype handOverCharacters = qsizetype(32) << 10;
+// Settled text beyond this many characters (256 KiB) is handed to the writing
+// thread at once. Each hand-over may wake the writing thread, a system call that
+// cost a flood's window more than copying the text when it came every 64 KiB.
+constexpr qsizetype handOverCharacters = qsizetype(128) << 10;
 constexpr std::size_t keptSpareTexts = 4;
 
-// Appends a line and its line feed with geometric growth: a buffer filled line
-// by line must not be copied once per line.
-void appendLine(QString &text, QStringView line) {
-  const qsizetype needed = text.size() + line.size() + 1;
+// Geometric growth: a buffer filled line by line must not be copied once per line.
+void reserveGrowing(QString &text, qsizetype needed) {
   if (text.capacity() < needed) {
     text.reserve(std::max(needed, 2 * text.capacity()));
   }
+}
+
+void appendLine(QString &text, QStringView line) {
+  reserveGrowing(text, text.size() + line.size() + 1);
   text.append(line).append(QLatin1Char('\n'));
 }
 
@@ -136,21 +139,53 @@ void RunLogFile::showBar(QStringView bar) {
   writeSoon();
 }
 
+// The records are copied in one go, after one look at their length: a flood
+// ends a record every other line, and appending them one by one cost the
+// window's thread more than the copying itself. Of the bars, only one left
+// open after the last record shows.
 void RunLogFile::appendReplayed(const ConverterOutputBatch &batch, std::size_t from,
                                 std::size_t to) {
   if (!isOpen()) {
     return;
   }
   using Kind = ConverterOutputBatch::Kind;
+  const std::vector<ConverterOutputBatch::Entry> &entries = batch.entries();
+  qsizetype characters = 0;
+  std::size_t lastBar = to;
   for (std::size_t index = from; index < to; ++index) {
-    const ConverterOutputBatch::Entry &entry = batch.entries()[index];
-    if (entry.kind == Kind::recordEnded) {
-      keepRecord(batch.text(entry));
-    } else if (entry.kind == Kind::barRedrawn) {
-      keepBar(batch.text(entry));
+    if (entries[index].kind == Kind::recordEnded) {
+      characters += entries[index].length + 1;
+      lastBar = to;
+    } else if (entries[index].kind == Kind::barRedrawn) {
+      lastBar = index;
     }
   }
+  if (characters > 0) {
+    keepRecords(batch, from, to, characters);
+  }
+  if (lastBar != to) {
+    keepBar(batch.text(entries[lastBar]));
+  }
   writeSoon();
+}
+
+void RunLogFile::keepRecords(const ConverterOutputBatch &batch, std::size_t from, std::size_t to,
+                             qsizetype characters) {
+  m_barOpen = false;
+  m_barWritten = false;
+  const qsizetype start = m_pending.size();
+  reserveGrowing(m_pending, start + characters);
+  m_pending.resize(start + characters);
+  char16_t *out = reinterpret_cast<char16_t *>(m_pending.data()) + start;
+  for (std::size_t index = from; index < to; ++index) {
+    const ConverterOutputBatch::Entry &entry = batch.entries()[index];
+    if (entry.kind == ConverterOutputBatch::Kind::recordEnded) {
+      const QStringView record = batch.text(entry);
+      std::copy_n(record.utf16(), record.size(), out);
+      out += record.size();
+      *out++ = u'\n';
+    }
+  }
 }
 
 void RunLogFile::keepRecord(QStringView record) {

@@ -64,6 +64,8 @@ signals:
 private:
   bool open(const QString &folder, const Header &header);
   void keepRecord(QStringView record);
+  void keepRecords(const ConverterOutputBatch &batch, std::size_t from, std::size_t to,
+                   qsizetype characters);
   void keepBar(QStringView bar);
   void writeSoon();
   void scheduleWrite();
