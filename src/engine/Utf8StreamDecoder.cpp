@@ -149,6 +149,29 @@ bool decodeCharacter(const uchar *data, qsizetype &at, qsizetype size, char16_t 
   return true;
 }
 
+// A run of three-byte characters that share their first two bytes, such as a
+// bar's blocks (E2 96 xx): the pair is checked once and each character's last
+// byte alone. Leads E1 to EC only, where every continuation byte makes a
+// plain character: no overlong form (E0), no surrogate (ED), none left to Qt
+// (EF). False when no character at `at` starts such a run.
+bool decodeSharedPairRun(const uchar *data, qsizetype &at, qsizetype size, char16_t *out,
+                         qsizetype &written) {
+  const uchar lead = data[at];
+  if (unsigned(lead) - 0xE1U > 0xECU - 0xE1U || at + 2 >= size ||
+      !isContinuationByte(char(data[at + 1]))) {
+    return false;
+  }
+  const uchar second = data[at + 1];
+  const auto high = char16_t(((lead & 0x0F) << 12) | ((second & 0x3F) << 6));
+  const qsizetype start = at;
+  while (at + 2 < size && data[at] == lead && data[at + 1] == second &&
+         isContinuationByte(char(data[at + 2]))) {
+    out[written++] = char16_t(high | (data[at + 2] & 0x3F));
+    at += 3;
+  }
+  return at != start;
+}
+
 // Decodes well-formed UTF-8 into `out` by hand, sixteen ASCII bytes at a time:
 // a flood's text is almost all ASCII, which Qt's decoder took a fifth of the
 // reading thread for. The number of UTF-16 units written; -1 at the first
@@ -180,7 +203,8 @@ qsizetype decodeWellFormed(QByteArrayView bytes, char16_t *out, qsizetype *lineB
       continue;
     }
     while (at < size && data[at] >= 0x80) {
-      if (!decodeCharacter(data, at, size, out, written)) {
+      if (!decodeSharedPairRun(data, at, size, out, written) &&
+          !decodeCharacter(data, at, size, out, written)) {
         return -1;
       }
     }

@@ -9,7 +9,8 @@ using Pieces = QList<QByteArray>;
 namespace {
 
 // Well-formed characters of every length, and the bytes a decoder may trip on:
-// stray continuations, cut and overlong sequences, surrogate halves, code
+// runs of three-byte characters sharing their first two bytes and the edges of
+// that run's range, stray continuations, cut and overlong sequences, surrogate halves, code
 // points beyond Unicode, a byte order mark and noncharacters.
 const QList<QByteArray> fragments{"a",
                                   "plain ascii text ",
@@ -18,6 +19,13 @@ const QList<QByteArray> fragments{"a",
                                   "\xC3\xA9",
                                   "\xE2\x96\x88",
                                   "\xE2\x96\x8E",
+                                  "\xE2\x96\x88\xE2\x96\x88\xE2\x96\x8E",
+                                  "\xE1\x80\x80",
+                                  "\xEC\xBF\xBF",
+                                  "\xED\x9F\xBF",
+                                  "\xE0\xA0\x80",
+                                  "\xE2\x96",
+                                  "\xE2\x96\xC0",
                                   "\xF0\x9F\xA4\x97",
                                   "\x80",
                                   "\xBF\xBF",
@@ -112,13 +120,18 @@ private slots:
     QCOMPARE(decoder.finish(), expectedAtEnd);
   }
 
-  // Long ASCII runs are decoded in blocks: characters on either side of a
-  // block's edge, and a stream whose last character is cut, come out whole.
+  // Long ASCII runs are decoded in blocks and a bar's blocks in runs: characters
+  // on either side of a block's edge, a run cut by a read inside a character,
+  // and a stream whose last character is cut, come out whole.
   void charactersAroundAsciiBlocks() {
     const QByteArray ascii(37, 'x');
     const QByteArray bytes = ascii + "\xE2\x96\x88" + ascii + "\xF0\x9F\xA4\x97" + ascii;
     QCOMPARE(decodedInPieces(bytes, {}), QString::fromUtf8(bytes));
     QCOMPARE(decodedInPieces(bytes, {38, 39, 80}), QString::fromUtf8(bytes));
+    const QByteArray bar = QByteArray("\xE2\x96\x88").repeated(9) + "\xE2\x96\x8E";
+    const QByteArray barLine = "Running: 97%|" + bar + "| 77/79\r";
+    QCOMPARE(decodedInPieces(barLine, {}), QString::fromUtf8(barLine));
+    QCOMPARE(decodedInPieces(barLine, {14, 20, 30}), QString::fromUtf8(barLine));
     QCOMPARE(decodedInPieces(ascii + "\xF0\x9F\xA4", {}),
              QString::fromLatin1(ascii) + QChar(QChar::ReplacementCharacter));
   }
