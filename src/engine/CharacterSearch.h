@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Eight UTF-16 characters side by side in the compiler's vector types, which it
 // did not use for plain loops over a flood's lines at any optimization level.
 using CharacterLanes = std::uint16_t __attribute__((vector_size(16)));
@@ -25,43 +29,48 @@ inline std::array<std::uint64_t, 2> laneBits(CharacterLanes lanes) {
   return halves;
 }
 
+// One bit for each of the sixteen characters at `at`, the first lowest, set
+// where one of the wanted stands.
+template <char16_t... wanted> unsigned hitBits(const char16_t *at) {
+  const auto hits = [](CharacterLanes lanes) {
+    return CharacterLanes(((lanes == CharacterLanes{} + wanted) | ...));
+  };
+  const CharacterLanes low = hits(loadLanes(at));
+  const CharacterLanes high = hits(loadLanes(at + charactersPerLanes));
+#if defined(__SSE2__)
+  // Packing the comparisons to bytes gives the bits in one step; read back
+  // through memory, the lanes took several for each half.
+  return unsigned(_mm_movemask_epi8(_mm_packs_epi16(__m128i(low), __m128i(high))));
+#else
+  unsigned bits = 0;
+  for (qsizetype lane = 0; lane < charactersPerLanes; ++lane) {
+    bits |= unsigned(low[lane] != 0) << lane;
+    bits |= unsigned(high[lane] != 0) << (charactersPerLanes + lane);
+  }
+  return bits;
+#endif
+}
+
 // Where the first of the characters stands at or after `from`; the text's size
 // when none does. Qt 6.4 sends a search for one character through its general
 // substring search, whose set-up cost more than scanning a flood's short lines.
-// Sixteen characters are compared at once, and a hit is placed from the
-// comparison's own bits.
+// Sixteen characters are compared at once.
 template <char16_t... wanted> qsizetype indexOfAny(QStringView text, qsizetype from) {
-  constexpr qsizetype width = charactersPerLanes;
+  constexpr qsizetype width = 2 * charactersPerLanes;
   const char16_t *const data = text.utf16();
   const qsizetype size = text.size();
-  const auto hitsAt = [data](qsizetype at) {
-    const CharacterLanes lanes = loadLanes(data + at);
-    const CharacterLanes hits = ((lanes == CharacterLanes{} + wanted) | ...);
-    return laneBits(hits);
-  };
-  // The lane of the first hit; `width` when there is none.
-  const auto firstHit = [](const std::array<std::uint64_t, 2> &halves) {
-    if (halves[0] != 0) {
-      return qsizetype(std::countr_zero(halves[0]) / 16);
-    }
-    return halves[1] != 0 ? qsizetype(4 + std::countr_zero(halves[1]) / 16) : width;
-  };
   qsizetype at = from;
-  for (; at + 2 * width <= size; at += 2 * width) {
-    const std::array<std::uint64_t, 2> low = hitsAt(at);
-    const std::array<std::uint64_t, 2> high = hitsAt(at + width);
-    if ((low[0] | low[1] | high[0] | high[1]) != 0) {
-      const qsizetype lane = firstHit(low);
-      return at + (lane < width ? lane : width + firstHit(high));
+  for (; at + width <= size; at += width) {
+    const unsigned hits = hitBits<wanted...>(data + at);
+    if (hits != 0) {
+      return at + std::countr_zero(hits);
     }
   }
-  // The rest, shorter than two blocks, in the last two blocks of the text when
-  // it has them: what they share with the blocks already scanned holds no hit.
-  if (at < size && size - from >= 2 * width) {
-    const std::array<std::uint64_t, 2> low = hitsAt(size - 2 * width);
-    const std::array<std::uint64_t, 2> high = hitsAt(size - width);
-    const qsizetype lane = firstHit(low);
-    return lane < width ? size - 2 * width + lane : size - width + firstHit(high);
+  // The rest, shorter than a block, in the last block of the text when it has
+  // one: what it shares with the blocks already scanned holds no hit.
+  if (at < size && size - from >= width) {
+    const unsigned hits = hitBits<wanted...>(data + size - width);
+    return hits != 0 ? size - width + std::countr_zero(hits) : size;
   }
   for (; at < size; ++at) {
     if (((data[at] == wanted) || ...)) {
