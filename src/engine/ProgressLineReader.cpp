@@ -39,18 +39,15 @@ bool needsThePattern(QStringView line) {
 
 // Qt 6.4 looks for the last of one character with its general substring
 // search; a search from the end finds the bar's last "|", near the end, sooner.
-// Eight characters are compared at once; a hit is placed from the comparison's bits.
+// Sixteen characters are compared at once; a hit is placed from the comparison's bits.
 qsizetype lastBarIn(QStringView line) {
+  constexpr qsizetype width = 2 * charactersPerLanes;
   const char16_t *const data = line.utf16();
   qsizetype end = line.size();
-  for (; end >= charactersPerLanes; end -= charactersPerLanes) {
-    const CharacterLanes hits = loadLanes(data + end - charactersPerLanes) == u'|';
-    const std::array<std::uint64_t, 2> halves = laneBits(hits);
-    if (halves[1] != 0) {
-      return end - 1 - std::countl_zero(halves[1]) / 16;
-    }
-    if (halves[0] != 0) {
-      return end - 5 - std::countl_zero(halves[0]) / 16;
+  for (; end >= width; end -= width) {
+    const unsigned hits = hitBits<u'|'>(data + end - width);
+    if (hits != 0) {
+      return end - width + (31 - std::countl_zero(hits));
     }
   }
   while (end > 0 && data[end - 1] != u'|') {

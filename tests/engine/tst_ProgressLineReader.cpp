@@ -49,14 +49,17 @@ private slots:
     compareWithThePattern(line);
   }
 
-  // The line is scanned in blocks: its last bar and a rare line break are
-  // found at every place against them, the line's end included.
+  // The line is scanned in blocks: its last bar, also behind an earlier one,
+  // and a rare line break are found at every place against them, the line's
+  // end included.
   void aBarOrABreakAnywhereInTheLine() {
     for (qsizetype size = 6; size <= 40; ++size) {
       for (qsizetype at = 5; at < size; ++at) {
         QString line = QStringLiteral("L: 5%") + QString(size - 5, u'#');
         line[at] = u'|';
         compareWithThePattern(line);
+        // An earlier bar in the same block must not be taken for the last.
+        compareWithThePattern(line.first(at - 1) + u'|' + line.sliced(at));
         line[at] = QChar(0x2028);
         compareWithThePattern(line + QStringLiteral("|x"));
         if (QTest::currentTestFailed()) {
