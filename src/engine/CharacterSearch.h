@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "log/VectorBlocks.h"
 
 // Eight UTF-16 characters side by side in the compiler's vector types, which it
 // did not use for plain loops over a flood's lines at any optimization level.
@@ -37,7 +35,7 @@ template <char16_t... wanted> unsigned hitBits(const char16_t *at) {
   };
   const CharacterLanes low = hits(loadLanes(at));
   const CharacterLanes high = hits(loadLanes(at + charactersPerLanes));
-#if defined(__SSE2__)
+#if defined(BREVANTO_SSE2_BLOCKS)
   // Packing the comparisons to bytes gives the bits in one step; read back
   // through memory, the lanes took several for each half.
   return unsigned(_mm_movemask_epi8(_mm_packs_epi16(__m128i(low), __m128i(high))));

@@ -8,9 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "log/VectorBlocks.h"
 
 namespace {
 
@@ -43,7 +41,7 @@ qsizetype announcedLength(char byte) {
 // No byte becomes more than one unit, so the block always fits. `lineBreaks`
 // gets a bit for each line feed or carriage return, the first byte's lowest.
 qsizetype widenBlock(const uchar *data, char16_t *out, unsigned &lineBreaks) {
-#if defined(__SSE2__)
+#if defined(BREVANTO_SSE2_BLOCKS)
   // One load serves the widening, the ASCII test and the line breaks; the
   // portable form below takes more steps for each.
   const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data));

@@ -11,9 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "log/VectorBlocks.h"
 
 // Appends with geometric growth. Qt 6.4's QByteArray grows by exactly what an
 // append needs, so a buffer filled line by line was copied once per line.
@@ -61,7 +59,7 @@ constexpr qsizetype blockSize = sizeof(Units) / sizeof(char16_t);
 // Narrows the eight characters at `data` into `out`, whole, and tells how many
 // of them are ASCII before the first that is not: what follows is written over.
 inline qsizetype narrowBlock(const char16_t *data, char *out) {
-#if defined(__SSE2__)
+#if defined(BREVANTO_SSE2_BLOCKS)
   // One load, one test and one store; the portable form below takes two 64-bit
   // tests and a conversion the compiler spreads over more steps.
   const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data));
