@@ -19,16 +19,11 @@ const QString fileSuffix = QStringLiteral(".log");
 constexpr qsizetype handOverCharacters = qsizetype(128) << 10;
 constexpr std::size_t keptSpareTexts = 4;
 
-// Geometric growth: a buffer filled line by line must not be copied once per line.
+// Geometric growth: a buffer filled share by share must not be copied for each.
 void reserveGrowing(QString &text, qsizetype needed) {
   if (text.capacity() < needed) {
     text.reserve(std::max(needed, 2 * text.capacity()));
   }
-}
-
-void appendLine(QString &text, QStringView line) {
-  reserveGrowing(text, text.size() + line.size() + 1);
-  text.append(line).append(QLatin1Char('\n'));
 }
 
 QString headerText(const RunLogFile::Header &header) {
@@ -192,7 +187,7 @@ void RunLogFile::keepRecord(QStringView record) {
   // A bar that ends is its last redraw, which the record carries.
   m_barOpen = false;
   m_barWritten = false;
-  appendLine(m_pending, record);
+  appendGrowing(m_pending, record, u"\n");
 }
 
 void RunLogFile::keepBar(QStringView bar) {
@@ -221,7 +216,7 @@ void RunLogFile::close(const QString &closingLine) {
     appendRecord(m_bar);
   }
   m_pending.append(QLatin1Char('\n'));
-  appendLine(m_pending, closingLine);
+  appendGrowing(m_pending, closingLine, u"\n");
   m_barWritten = false;
   writeOut();
   stopWriting();
@@ -255,7 +250,7 @@ void RunLogFile::writeOut() {
     m_barToWriteOpen = m_barOpen;
     if (m_barOpen) {
       m_barToWrite.resize(0);
-      appendLine(m_barToWrite, m_bar);
+      appendGrowing(m_barToWrite, m_bar, u"\n");
     }
     m_writeWanted = true;
   }
