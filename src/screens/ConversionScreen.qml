@@ -35,29 +35,32 @@ T.Page {
         ConversionToolbar { workflow: screen.model }
     }
 
+    // The form is only hidden while a run shows its steps: built again at each
+    // run's end, it held up the frame that showed it again and came back
+    // scrolled to the top. Disabled while hidden, so no key reaches it. A screen
+    // opened on a running conversion builds its form when the run ends.
     Loader {
         id: content
         objectName: "screenContent"
         anchors.fill: parent
-        sourceComponent: screen.running ? runComponent : screen.form
+        active: !screen.running || status !== Loader.Null
+        sourceComponent: screen.form
+        visible: !screen.running
+        enabled: !screen.running
     }
 
-    Component {
-        id: runComponent
-        Item {
-            // Loaded by file name: its progress rings bring in the Shapes
-            // module, which then loads with the first run, not at start-up.
-            // As wide as a form, so step texts take the room there is and the
-            // list stays put while they change.
-            Loader {
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 2 * Theme.formMargin, Theme.formMaxWidth)
-                source: "RunProgressList.qml"
-                onLoaded: {
-                    item.objectName = "runProgressList"
-                    item.process = Qt.binding(() => screen.model.process)
-                }
-            }
+    // Loaded by file name: its progress rings bring in the Shapes module, which
+    // then loads with the first run, not at start-up. As wide as a form, so step
+    // texts take the room there is and the list stays put while they change.
+    Loader {
+        objectName: "runContent"
+        active: screen.running
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * Theme.formMargin, Theme.formMaxWidth)
+        source: "RunProgressList.qml"
+        onLoaded: {
+            item.objectName = "runProgressList"
+            item.process = Qt.binding(() => screen.model.process)
         }
     }
 

@@ -64,6 +64,10 @@ RowLayout {
         }
     }
 
+    // At a run's end the stop button hides: the focus it held (or will get back
+    // from an alert) goes to the start button that takes its place.
+    onRunningChanged: if (!running && stopButton.focus) startButton.focus = true
+
     IconButton {
         id: stopButton
         objectName: "stopButton"

@@ -197,9 +197,12 @@ TestCase {
         clickItem(row(window, "model"))
         tryVerify(() => findChild(detail.currentScreen, "runProgressList"))
         compare(converter.process, run)
+        // A screen opened on a running conversion builds its form at the run's end.
         converter.stop()
         tryVerify(() => !converter.process)
-        tryVerify(() => findChild(detail.currentScreen, "startButton"))
+        tryVerify(() => findChild(detail.currentScreen, "originSection")?.visible)
+        verify(child(detail.currentScreen, "startButton").visible)
+        tryVerify(() => !findChild(detail.currentScreen, "runProgressList"))
     }
 
     function test_showLogInTheFailureAlertSelectsTheLog() {

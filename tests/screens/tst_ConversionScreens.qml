@@ -102,11 +102,12 @@ Item {
             return "unclear"
         }
 
-        function test_runReplacesFormWithStepsAndEndsInSuccess() {
+        function test_runHidesFormBehindStepsAndEndsInSuccess() {
             const harness = readyScreen("controlNet")
             const screen = harness.screen
             const workflow = harness.workflow
-            verify(findChild(screen, "originSection"))
+            const origin = child(screen, "originSection")
+            verify(origin.visible)
             compare(findChild(screen, "runProgressList"), null)
             // A hidden button's symbol is read the first time it shows.
             compare(String(child(screen, "stopButton").icon.source), "")
@@ -126,7 +127,7 @@ Item {
             verify(!child(rows[0], "stepProgressText").visible)
             compare(indicatorOf(rows[1]), "outlined check")
 
-            tryVerify(() => findChild(screen, "originSection") === null)
+            verify(!origin.visible)
             compare(stepRows(screen).length, process.steps.length)
             compare(process.steps.length, 3)
             verify(child(screen, "stopButton").visible)
@@ -185,7 +186,8 @@ Item {
             verify(/^Elapsed (\d+ s|\d+ min \d\d s)$/.test(seen.runTime), seen.runTime)
 
             tryVerify(() => workflow.process === null, 20000)
-            tryVerify(() => findChild(screen, "originSection") !== null)
+            verify(origin.visible)
+            tryVerify(() => !findChild(screen, "runProgressList"))
             verify(child(screen, "startButton").visible)
             const success = child(screen, "successDialog")
             tryVerify(() => success.opened)
@@ -197,6 +199,62 @@ Item {
             compare(Desktop.lastRevealedUrl, workflow.outputLocation + "/owner_name")
             verify(!workflow.showSuccess)
             tryVerify(() => !success.visible)
+        }
+
+        // The form waits, hidden, while a run shows its steps, and comes back as
+        // it was left: the same items, scrolled where they were, focus on start.
+        function test_formKeptAcrossARun() {
+            const harness = readyScreen("model")
+            const screen = harness.screen
+            const workflow = harness.workflow
+            tryCompare(child(screen, "lowerSections"), "status", Loader.Ready)
+            const page = child(screen, "modelForm").contentItem
+            const identifier = child(screen, "identifierField")
+            const embeddings = child(screen, "loadEmbeddingsToggle")
+            tryVerify(() => page.contentHeight > page.height + 80)
+            // Short of the end, so the position is the user's, not the bound's.
+            page.contentY = page.contentHeight - page.height - 40
+            const scrolled = page.contentY
+            click(embeddings)
+            verify(workflow.loadEmbeddings)
+
+            // A run started while a control of the form holds the focus takes it away.
+            embeddings.forceActiveFocus()
+            verify(embeddings.activeFocus)
+            workflow.start()
+            verify(workflow.process)
+            verify(!embeddings.visible && !embeddings.activeFocus)
+            verify(child(screen, "runProgressList").visible)
+            keyClick(Qt.Key_Space)
+            identifier.forceActiveFocus()
+            verify(!identifier.activeFocus)
+            keyClick(Qt.Key_Y)
+            for (let i = 0; i < 12; ++i) {
+                keyClick(Qt.Key_Tab)
+                const focused = identifier.Window.activeFocusItem
+                verify(!focused || !isInside(focused, child(screen, "screenContent")), "Tab reached " + focused)
+            }
+            mouseClick(embeddings)
+            compare(workflow.huggingfaceIdentifier, "owner/name")
+            verify(workflow.loadEmbeddings)
+
+            keyClick(Qt.Key_Period, Qt.ControlModifier)
+            compare(workflow.process, null)
+            verify(identifier.visible && embeddings.visible)
+            compare(child(screen, "identifierField"), identifier)
+            tryVerify(() => !findChild(screen, "runProgressList"))
+            compare(page.contentY, scrolled)
+            verify(embeddings.checked)
+            // Tab left the focus on the stop button, which the start button replaces.
+            verify(child(screen, "startButton").activeFocus)
+        }
+
+        function isInside(item, ancestor) {
+            for (let each = item; each; each = each.parent) {
+                if (each === ancestor)
+                    return true
+            }
+            return false
         }
 
         // The converter never announces a T2I-Adapter's conversion as a step: once it
@@ -248,7 +306,7 @@ Item {
             const finished = signalSpy.createObject(testCase, { target: workflow.process, signalName: "finished" })
             keyClick(Qt.Key_Period, Qt.ControlModifier)
             compare(workflow.process, null)
-            tryVerify(() => findChild(harness.screen, "originSection") !== null)
+            verify(child(harness.screen, "originSection").visible)
             // The stopped run ends without reaching its last step: no success.
             tryCompare(finished, "count", 1, 10000)
             verify(!workflow.showSuccess)
