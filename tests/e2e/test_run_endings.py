@@ -117,12 +117,17 @@ class RunEndingsTest(unittest.TestCase):
         with self.session({"BREVANTO_STANDIN_DELAY": "0.2"}) as app:
             window = self.start(app)
             self.assertTrue(wait_until(lambda: "Converting unet" in app.stdout, 60), app.stdout)
+            # The form waits hidden behind the run's steps; a screen reader does not read it.
+            texts = accessibility.showing_texts(app.process.pid)
+            self.assertTrue(has(texts, "Stop conversion"), texts)
+            self.assertFalse(has(texts, "Model origin"), texts)
             app.key(window, "ctrl+period")
             self.assertTrue(wait_until(lambda: "stopped by the user" in app.stdout, 15),
                             app.stdout[-2000:])
             self.assertTrue(wait_until(lambda: not converter_pids(BUNDLE), 15))
             texts = accessibility.showing_texts(app.process.pid)
             self.assertTrue(has(texts, "Start conversion"), texts)
+            self.assertTrue(has(texts, "Model origin"), texts)
             self.assertFalse(has(texts, "Conversion failed"), texts)
             self.assertFalse(has(texts, "successfully converted"), texts)
 
