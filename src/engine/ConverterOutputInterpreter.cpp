@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -207,7 +208,9 @@ void ConverterOutputInterpreter::feed(QStringView text) {
   feed(text, m_scannedLineBreaks);
 }
 
-void ConverterOutputInterpreter::feed(QStringView text, std::span<const qsizetype> lineBreaks) {
+void ConverterOutputInterpreter::feed(QStringView text, std::span<const qsizetype> lineBreaks,
+                                      bool holdsRareCharacters) {
+  m_plainTextInFeed = holdsRareCharacters ? QStringView() : text;
   auto nextBreak = lineBreaks.begin();
   qsizetype position = 0;
   if (m_heldCarriageReturn && !text.isEmpty()) {
@@ -245,6 +248,7 @@ void ConverterOutputInterpreter::feed(QStringView text, std::span<const qsizetyp
   }
   carryRecord();
   keepDeferredBar();
+  m_plainTextInFeed = QStringView();
 }
 
 QStringView ConverterOutputInterpreter::record() const {
@@ -436,8 +440,9 @@ void ConverterOutputInterpreter::interpretProgress(QStringView line) {
 
 // A bar's progress: a reading with a percentage, or none.
 std::optional<ConverterOutputInterpreter::BarProgress>
-ConverterOutputInterpreter::readProgress(QStringView line) {
-  const std::optional<ProgressReading> reading = readProgressLine(line);
+ConverterOutputInterpreter::readProgress(QStringView line) const {
+  const std::optional<ProgressReading> reading =
+      liesInPlainText(line) ? readPlainProgressLine(line) : readProgressLine(line);
   const std::optional<qint64> percent = reading ? percentOf(reading->digits) : std::nullopt;
   if (!percent) {
     return std::nullopt;
@@ -456,6 +461,15 @@ void ConverterOutputInterpreter::applyProgressOf(QStringView line) {
   m_deferredBar.reset();
   m_supersededInFeed.clear();
   setProgressOf(line, *progress);
+}
+
+// Whether the line is part of text fed without rare characters: a record
+// holds no line feed or carriage return, so it is then plain throughout. A
+// carried record or a kept copy is read in full.
+bool ConverterOutputInterpreter::liesInPlainText(QStringView line) const {
+  const std::less_equal<const char16_t *> notAfter;
+  return !m_plainTextInFeed.isEmpty() && notAfter(m_plainTextInFeed.utf16(), line.utf16()) &&
+         notAfter(line.utf16() + line.size(), m_plainTextInFeed.utf16() + m_plainTextInFeed.size());
 }
 
 void ConverterOutputInterpreter::applySupersededProgress() {

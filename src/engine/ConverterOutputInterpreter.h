@@ -64,8 +64,11 @@ public:
   // Interprets every record the text completes and holds the unfinished rest.
   void feed(QStringView text);
   // The same for text whose line feeds and carriage returns are known already:
-  // `lineBreaks` holds where each stands, in order.
-  void feed(QStringView text, std::span<const qsizetype> lineBreaks);
+  // `lineBreaks` holds where each stands, in order. `holdsRareCharacters` is
+  // false only for text known to hold no other line break and no character
+  // beyond the basic plane (see Utf8StreamDecoder::holdsRareCharacters).
+  void feed(QStringView text, std::span<const qsizetype> lineBreaks,
+            bool holdsRareCharacters = true);
   // Interprets a bar redraw that is still open as it stands (its end is the
   // next redraw, which may never come).
   void applyHeldProgress();
@@ -112,7 +115,8 @@ private:
     ProgressReading reading;
     qint64 percent = 0;
   };
-  static std::optional<BarProgress> readProgress(QStringView line);
+  std::optional<BarProgress> readProgress(QStringView line) const;
+  bool liesInPlainText(QStringView line) const;
   void applyProgressOf(QStringView line);
   void setProgressOf(QStringView line, const BarProgress &progress);
   void interpretOrdinary(QStringView record, QStringView line);
@@ -133,6 +137,8 @@ private:
   // carried over to the next feed (or to be cut at the record bound).
   QString m_carriedText;
   QStringView m_textInFeed;
+  // The text being fed when it holds no rare character; empty otherwise.
+  QStringView m_plainTextInFeed;
   Record m_record = Record::none;
   // The bar of the open redraw as last applied; it is applied again only if it grows.
   std::optional<QString> m_appliedBar;

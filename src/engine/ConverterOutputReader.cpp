@@ -214,7 +214,7 @@ bool ConverterOutputReader::readOnce() {
   if (count > 0) {
     m_filledTheBuffer = count == m_buffer.size();
     const QStringView text = m_decoder.decodePiece(QByteArrayView(m_buffer.constData(), count));
-    m_interpreter.feed(text, m_decoder.lineBreaks());
+    m_interpreter.feed(text, m_decoder.lineBreaks(), m_decoder.holdsRareCharacters());
     m_building.forgetSource();
     return true;
   }

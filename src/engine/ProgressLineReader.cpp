@@ -70,9 +70,10 @@ std::optional<ProgressReading> readWithPattern(QStringView line) {
 } // namespace
 
 std::optional<ProgressReading> readProgressLine(QStringView line) {
-  if (needsThePattern(line)) {
-    return readWithPattern(line);
-  }
+  return needsThePattern(line) ? readWithPattern(line) : readPlainProgressLine(line);
+}
+
+std::optional<ProgressReading> readPlainProgressLine(QStringView line) {
   const qsizetype lastBar = lastBarIn(line);
   if (lastBar < 0) {
     return std::nullopt;

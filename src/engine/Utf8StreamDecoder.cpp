@@ -36,11 +36,20 @@ qsizetype announcedLength(char byte) {
   return 0;
 }
 
+// A line break other than a line feed or carriage return, or a character
+// beyond the basic plane (its UTF-16 halves included).
+bool isRareCharacter(char32_t code) {
+  return code - u'\v' <= u'\f' - u'\v' || code == 0x85 || (code & 0x1FFFFE) == 0x2028 ||
+         code - 0xD800 <= 0xDFFF - 0xD800 || code > 0xFFFF;
+}
+
 // Widens the sixteen bytes at `data` into `out`, whole, and tells how many of
 // them are ASCII before the first that is not: what follows is written over.
-// No byte becomes more than one unit, so the block always fits. `lineBreaks`
-// gets a bit for each line feed or carriage return, the first byte's lowest.
-qsizetype widenBlock(const uchar *data, char16_t *out, unsigned &lineBreaks) {
+// No byte becomes more than one unit, so the block always fits. `breaks` gets
+// a bit for each byte from a line feed to a carriage return (a vertical tab or
+// form feed between them is rare: one range test finds all four), the first
+// byte's lowest.
+qsizetype widenBlock(const uchar *data, char16_t *out, unsigned &breaks) {
 #if defined(BREVANTO_SSE2_BLOCKS)
   // One load serves the widening, the ASCII test and the line breaks; the
   // portable form below takes more steps for each.
@@ -48,9 +57,11 @@ qsizetype widenBlock(const uchar *data, char16_t *out, unsigned &lineBreaks) {
   const __m128i zero = _mm_setzero_si128();
   _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(block, zero));
   _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(block, zero));
-  const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')),
-                                      _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')));
-  lineBreaks = unsigned(_mm_movemask_epi8(breaks));
+  // Shifted so that '\n' to '\r' are the four lowest signed bytes.
+  constexpr char toLowest = char(0x80 - '\n');
+  constexpr char pastCarriageReturn = char(0x80 + '\r' - '\n' + 1);
+  breaks = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(block, _mm_set1_epi8(toLowest)),
+                                                     _mm_set1_epi8(pastCarriageReturn))));
   const unsigned high = unsigned(_mm_movemask_epi8(block));
   return high == 0 ? blockSize : qsizetype(std::countr_zero(high));
 #else
@@ -58,9 +69,9 @@ qsizetype widenBlock(const uchar *data, char16_t *out, unsigned &lineBreaks) {
   std::memcpy(&block, data, sizeof block);
   const Units wide = __builtin_convertvector(block, Units);
   std::memcpy(out, &wide, sizeof wide);
-  lineBreaks = 0;
+  breaks = 0;
   for (qsizetype index = 0; index < blockSize; ++index) {
-    lineBreaks |= unsigned(data[index] == '\n' || data[index] == '\r') << index;
+    breaks |= unsigned(unsigned(data[index] - '\n') <= '\r' - '\n') << index;
   }
   std::array<std::uint64_t, 2> halves{};
   std::memcpy(halves.data(), data, sizeof halves);
@@ -117,9 +128,10 @@ Character readCharacter(const uchar *data, qsizetype at, qsizetype size) {
   return isPlainCharacter(codePoint, length) ? Character{codePoint, length} : Character{};
 }
 
-// Writes the character's UTF-16 units; false when Qt must decide it.
+// Writes the character's UTF-16 units; false when Qt must decide it. `rare`
+// is set when it is a rare character.
 bool decodeCharacter(const uchar *data, qsizetype &at, qsizetype size, char16_t *out,
-                     qsizetype &written) {
+                     qsizetype &written, bool &rare) {
   // Three bytes below the surrogates (a bar's blocks), the most common, read
   // without a loop; the rest by readCharacter.
   if ((data[at] & 0xF0) == 0xE0 && at + 2 < size) {
@@ -128,6 +140,7 @@ bool decodeCharacter(const uchar *data, qsizetype &at, qsizetype size, char16_t 
     const char32_t codePoint =
         (char32_t(data[at] & 0x0F) << 12) | (char32_t(second & 0x3F) << 6) | char32_t(third & 0x3F);
     if (((second ^ 0x80) | (third ^ 0x80)) < 0x40 && codePoint - 0x800 < 0xD800 - 0x800) {
+      rare = rare || isRareCharacter(codePoint);
       out[written++] = char16_t(codePoint);
       at += 3;
       return true;
@@ -137,6 +150,7 @@ bool decodeCharacter(const uchar *data, qsizetype &at, qsizetype size, char16_t 
   if (character.length == 0) {
     return false;
   }
+  rare = rare || isRareCharacter(character.codePoint);
   if (character.codePoint > 0xFFFF) {
     out[written++] = QChar::highSurrogate(character.codePoint);
     out[written++] = QChar::lowSurrogate(character.codePoint);
@@ -151,9 +165,10 @@ bool decodeCharacter(const uchar *data, qsizetype &at, qsizetype size, char16_t 
 // bar's blocks (E2 96 xx): the pair is checked once and each character's last
 // byte alone. Leads E1 to EC only, where every continuation byte makes a
 // plain character: no overlong form (E0), no surrogate (ED), none left to Qt
-// (EF). False when no character at `at` starts such a run.
+// (EF). False when no character at `at` starts such a run. `rare` is set
+// when the run holds a line or paragraph separator (E2 80 A8 or A9).
 bool decodeSharedPairRun(const uchar *data, qsizetype &at, qsizetype size, char16_t *out,
-                         qsizetype &written) {
+                         qsizetype &written, bool &rare) {
   const uchar lead = data[at];
   if (unsigned(lead) - 0xE1U > 0xECU - 0xE1U || at + 2 >= size ||
       !isContinuationByte(char(data[at + 1]))) {
@@ -167,26 +182,40 @@ bool decodeSharedPairRun(const uchar *data, qsizetype &at, qsizetype size, char1
     out[written++] = char16_t(high | (data[at + 2] & 0x3F));
     at += 3;
   }
+  // Of the pairs a run may share only E2 80 holds rare characters (U+2028 and
+  // U+2029): other runs, a bar's blocks among them, are not read again.
+  if (high == 0x2000) {
+    for (qsizetype unit = written - (at - start) / 3; unit < written; ++unit) {
+      rare = rare || isRareCharacter(out[unit]);
+    }
+  }
   return at != start;
 }
 
 // Decodes well-formed UTF-8 into `out` by hand, sixteen ASCII bytes at a time:
 // a flood's text is almost all ASCII, which Qt's decoder took a fifth of the
 // reading thread for. The number of UTF-16 units written; -1 at the first
-// sequence that Qt must decide (see isPlainCharacter).
+// sequence that Qt must decide (see isPlainCharacter). `rare` is set when the
+// text holds a rare character.
 qsizetype decodeWellFormed(QByteArrayView bytes, char16_t *out, qsizetype *lineBreaks,
-                           qsizetype &lineBreakCount) {
+                           qsizetype &lineBreakCount, bool &rare) {
   const auto *const data = reinterpret_cast<const uchar *>(bytes.data());
   const qsizetype size = bytes.size();
   qsizetype written = 0;
   qsizetype at = 0;
+  unsigned rareAscii = 0;
   while (at < size) {
     if (at + blockSize <= size) {
       unsigned breaks = 0;
       const qsizetype ascii = widenBlock(data + at, out + written, breaks);
-      // Only the ASCII start counts: a line break ends it no sooner.
+      // Only the ASCII start counts: a line break ends it no sooner. A vertical
+      // tab or form feed is noted, not kept.
       for (breaks &= (1U << ascii) - 1; breaks != 0; breaks &= breaks - 1) {
-        lineBreaks[lineBreakCount++] = written + std::countr_zero(breaks);
+        const qsizetype offset = std::countr_zero(breaks);
+        const bool lineBreak = isLineBreak(data[at + offset]);
+        lineBreaks[lineBreakCount] = written + offset;
+        lineBreakCount += qsizetype(lineBreak);
+        rareAscii |= unsigned(!lineBreak);
       }
       at += ascii;
       written += ascii;
@@ -197,16 +226,18 @@ qsizetype decodeWellFormed(QByteArrayView bytes, char16_t *out, qsizetype *lineB
       if (isLineBreak(data[at])) {
         lineBreaks[lineBreakCount++] = written;
       }
+      rareAscii |= unsigned(isRareCharacter(data[at]));
       out[written++] = data[at++];
       continue;
     }
     while (at < size && data[at] >= 0x80) {
-      if (!decodeSharedPairRun(data, at, size, out, written) &&
-          !decodeCharacter(data, at, size, out, written)) {
+      if (!decodeSharedPairRun(data, at, size, out, written, rare) &&
+          !decodeCharacter(data, at, size, out, written, rare)) {
         return -1;
       }
     }
   }
+  rare = rare || rareAscii != 0;
   return written;
 }
 
@@ -254,9 +285,10 @@ QStringView Utf8StreamDecoder::decodePiece(QByteArrayView bytes) {
     m_lineBreaks.reset(new qsizetype[std::size_t(complete)]);
   }
   m_lineBreakCount = 0;
+  m_holdsRareCharacters = false;
   const qsizetype written =
       decodeWellFormed(data.first(complete), reinterpret_cast<char16_t *>(m_text.data()),
-                       m_lineBreaks.get(), m_lineBreakCount);
+                       m_lineBreaks.get(), m_lineBreakCount, m_holdsRareCharacters);
   if (written >= 0) {
     m_text.resize(written);
     return m_text;
@@ -266,10 +298,12 @@ QStringView Utf8StreamDecoder::decodePiece(QByteArrayView bytes) {
   m_text.resize(end - m_text.constData());
   // Every line break stands for a byte of its own: the room suffices.
   m_lineBreakCount = 0;
+  m_holdsRareCharacters = false;
   for (qsizetype at = 0; at < m_text.size(); ++at) {
     if (isLineBreak(m_text[at].unicode())) {
       m_lineBreaks[std::size_t(m_lineBreakCount++)] = at;
     }
+    m_holdsRareCharacters = m_holdsRareCharacters || isRareCharacter(m_text[at].unicode());
   }
   return m_text;
 }

@@ -22,6 +22,11 @@ public:
   std::span<const qsizetype> lineBreaks() const {
     return {m_lineBreaks.get(), std::size_t(m_lineBreakCount)};
   }
+  // Whether that text holds a line break other than a line feed or carriage
+  // return (a vertical tab, form feed, U+0085, U+2028 or U+2029) or a
+  // character beyond the basic plane: a bar without them is read by a scan
+  // alone (see readProgressLine), and a flood's pieces never hold them.
+  bool holdsRareCharacters() const { return m_holdsRareCharacters; }
   QString finish();
 
 private:
@@ -33,6 +38,7 @@ private:
   std::unique_ptr<qsizetype[]> m_lineBreaks;
   qsizetype m_lineBreakRoom = 0;
   qsizetype m_lineBreakCount = 0;
+  bool m_holdsRareCharacters = false;
   // Some of the stream has been decoded: a byte order mark is text from now on.
   bool m_started = false;
 };

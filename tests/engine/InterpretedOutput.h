@@ -52,7 +52,7 @@ inline Outcome interpret(const QList<QByteArray> &reads) {
   Utf8StreamDecoder decoder;
   for (const QByteArray &read : reads) {
     const QStringView text = decoder.decodePiece(read);
-    interpreter.feed(text, decoder.lineBreaks());
+    interpreter.feed(text, decoder.lineBreaks(), decoder.holdsRareCharacters());
   }
   interpreter.feed(decoder.finish());
   interpreter.flush();

@@ -128,6 +128,15 @@ private slots:
         << QByteArray("\rRunning MIL a: 10%|#| 1/10\rDownloading: 10%|#| 1/10\rRunning MIL a: "
                       "x|\n")
         << QStringList{} << QStringList{} << QStringList{"progress:Running MIL a: x|"};
+    // The pattern's "." stops at a rare line break, so such a redraw never reads
+    // as progress, whichever read it came in.
+    QTest::newRow("a line separator in a replaced redraw")
+        << QByteArray("\rRunning MIL a: 10%\xE2\x80\xA8|#| 1/10\rRunning MIL a: x|\n")
+        << QStringList{} << QStringList{} << QStringList{"progress:Running MIL a: x|"};
+    QTest::newRow("a vertical tab and a form feed in the redraws that end")
+        << earlierBar + "\rRunning MIL a: 20%\v|#| 2/10\rRunning MIL a: 30%\f|#| 3/10\n"
+        << QStringList{} << QStringList{earlierProgress}
+        << QStringList{"progress:Running MIL a: 30%\f|#| 3/10"};
     QTest::newRow("an empty redraw leaves the one before it")
         << QByteArray("\rRunning MIL a: 10%|#| 1/10\r\r\n") << QStringList{}
         << QStringList{"Running MIL a| 1/10|0.1"} << QStringList{"progress:"};

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
 // The reader must find what the pattern finds, on every line, not only on the
 // bars a flood draws: the pattern is the rule, the reader only its fast form.
 class TestProgressLineReader : public QObject {
@@ -81,6 +83,23 @@ private:
       QCOMPARE(reading->digits.toString(), match.captured(1));
       QCOMPARE(reading->tail.toString(), match.captured(2));
     }
+    // A line known to be plain reads the same without the scan for breaks.
+    if (isPlain(line)) {
+      const std::optional<ProgressReading> plain = readPlainProgressLine(line);
+      QCOMPARE(plain.has_value(), reading.has_value());
+      if (plain) {
+        QCOMPARE(plain->digits, reading->digits);
+        QCOMPARE(plain->tail, reading->tail);
+      }
+    }
+  }
+
+  static bool isPlain(QStringView line) {
+    return std::none_of(line.begin(), line.end(), [](QChar character) {
+      const char16_t code = character.unicode();
+      return (code >= u'\n' && code <= u'\r') || code == 0x85 || code == 0x2028 || code == 0x2029 ||
+             character.isSurrogate();
+    });
   }
 };
 

@@ -4,6 +4,8 @@
 #include <QStringDecoder>
 #include <QTest>
 
+#include <algorithm>
+
 using Pieces = QList<QByteArray>;
 
 namespace {
@@ -62,6 +64,15 @@ QString decodedInPieces(const QByteArray &bytes, const QList<qsizetype> &cuts) {
   }
   text += decoder.decodePiece(QByteArrayView(bytes).sliced(start));
   return text + decoder.finish();
+}
+
+// What holdsRareCharacters() tells, found by a plain scan.
+bool holdsRareCharacters(QStringView text) {
+  return std::any_of(text.begin(), text.end(), [](QChar character) {
+    const char16_t code = character.unicode();
+    return code == u'\v' || code == u'\f' || code == 0x85 || code == 0x2028 || code == 0x2029 ||
+           character.isSurrogate();
+  });
 }
 
 std::vector<qsizetype> lineBreaksIn(QStringView text) {
@@ -156,11 +167,22 @@ private slots:
     }
   }
 
-  // The line breaks a piece holds are told with its text: in and between ASCII
-  // blocks, after other characters, and in text that Qt decodes.
-  void lineBreaksAreToldForEveryPiece() {
-    const QList<QByteArray> lines{"\n", "\r", "\r\n", "INFO:x:Graph pass 1 finished\n",
-                                  "\rRunning MIL: 67%|\xE2\x96\x88\xE2\x96\x8B| 53/79\r"};
+  // The line breaks a piece holds are told with its text, and whether it holds
+  // a rare character: in and between ASCII blocks, after other characters,
+  // inside a run that shares its first two bytes, and in text that Qt decodes.
+  void lineBreaksAndRareCharactersAreToldForEveryPiece() {
+    const QList<QByteArray> lines{"\n",
+                                  "\r",
+                                  "\r\n",
+                                  "INFO:x:Graph pass 1 finished\n",
+                                  "\rRunning MIL: 67%|\xE2\x96\x88\xE2\x96\x8B| 53/79\r",
+                                  "\v",
+                                  "\f",
+                                  "\xC2\x85",
+                                  "\xE2\x80\xA6\xE2\x80\xA8",
+                                  "\xE2\x80\xA9",
+                                  "\xE2\x80\xA6\xE2\x80\xAA",
+                                  "\xC2\x84\xC2\x86\x0E\x09"};
     QRandomGenerator random(20261219);
     for (int round = 0; round < 1000; ++round) {
       QByteArray bytes;
@@ -175,6 +197,7 @@ private slots:
             decoder.decodePiece(QByteArrayView(bytes).sliced(start, length)).toString();
         const std::span<const qsizetype> told = decoder.lineBreaks();
         QCOMPARE(std::vector<qsizetype>(told.begin(), told.end()), lineBreaksIn(text));
+        QCOMPARE(decoder.holdsRareCharacters(), holdsRareCharacters(text));
         start += length;
       }
     }
