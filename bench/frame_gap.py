@@ -24,7 +24,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from window import flood_bundle, request_stamps_library, window_flood_frames  # noqa: E402
+from window import flood_bundles, request_stamps_library, window_flood_frames  # noqa: E402
 
 # A gap that begins this soon after the flood's first byte counts as its start.
 START_SECONDS = 0.05
@@ -50,10 +50,7 @@ def main():
     at_start = {(name, lines): [] for name in builds for lines in sizes}
     longest_wait = {(name, lines): [] for name in builds for lines in sizes}
     with tempfile.TemporaryDirectory(prefix="brevanto-bench-") as directory:
-        bundles = {}
-        for name, build in builds.items():
-            Path(directory, name).mkdir()
-            bundles[name] = flood_bundle(build, Path(directory, name))
+        bundles = flood_bundles(builds, directory)
         stamp = str(Path(directory) / "stamp")
         print(f"{'round':>5} {'build':>9} {'lines':>8} {'gap ms':>7} {'at s':>6} "
               f"{'start gap ms':>13} {'wait ms':>8} {'at s':>6} {'flood s':>8} {'load':>5}")

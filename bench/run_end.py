@@ -30,7 +30,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from window import (FrameStamps, flood_bundle, resident_mib, session, start_run,  # noqa: E402
+from window import (FrameStamps, flood_bundles, resident_mib, session, start_run,  # noqa: E402
                     window_flood_frames)
 
 QUIET_SECONDS = 1.0
@@ -147,10 +147,7 @@ def main():
 
     print(f"Load average at the start: {os.getloadavg()[0]:.1f}")
     with tempfile.TemporaryDirectory(prefix="brevanto-bench-") as directory:
-        bundles = {}
-        for name, build in builds.items():
-            Path(directory, name).mkdir()
-            bundles[name] = flood_bundle(build, Path(directory, name))
+        bundles = flood_bundles(builds, directory)
         stamp = str(Path(directory) / "stamp")
         for round_number in range(args.rounds):
             order = list(builds) if round_number % 2 == 0 else list(reversed(builds))

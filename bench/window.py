@@ -104,6 +104,15 @@ def flood_bundle(build, directory):
     return bundle
 
 
+
+def flood_bundles(builds, directory):
+    """A flood bundle for each named build, each in its own folder of `directory`."""
+    bundles = {}
+    for name, build in builds.items():
+        Path(directory, name).mkdir()
+        bundles[name] = flood_bundle(build, Path(directory, name))
+    return bundles
+
 def read_stamps(path):
     stamps = {}
     for line in Path(path).read_text(encoding="ascii").split("\n"):
