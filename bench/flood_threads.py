@@ -10,6 +10,11 @@ window's last frame. A thread that ran (or waited to run) for about the flood's
 whole time bounds it; a thread that slept most of it waited for another stage.
 The figures of a thread that ended during the flood are its last sampled ones
 (every 5 ms); what no sample saw is summed as "unseen".
+
+The window's thread also works before the flood (the run's view is made and the
+Log panel opened, then frames are drawn while the converter waits to start), so
+its time from the producer's first byte to the window's last frame is given on
+a row of its own, read from the samples on either side of those two moments.
 """
 import argparse
 import os
@@ -50,6 +55,9 @@ class ThreadSampler:
         self.pid = pid
         self.interval = interval
         self.last = {}
+        # (CLOCK_MONOTONIC ns, ns the window's thread had run, ns it had waited for a
+        # processor) at each sample.
+        self.window_series = []
         self._stop = threading.Event()
         self._thread = threading.Thread(target=self._run, daemon=True)
         self._thread.start()
@@ -57,7 +65,11 @@ class ThreadSampler:
     def _run(self):
         while not self._stop.is_set():
             try:
-                self.last.update(thread_figures(self.pid))
+                now = time.monotonic_ns()
+                figures = thread_figures(self.pid)
+                self.last.update(figures)
+                if self.pid in figures:
+                    self.window_series.append((now, *figures[self.pid][1:]))
             except OSError:
                 pass
             time.sleep(self.interval)
@@ -66,6 +78,18 @@ class ThreadSampler:
         self._stop.set()
         self._thread.join()
         return self.last
+
+
+def figures_at(series, moment):
+    """The window thread's run and wait times at `moment`, interpolated between
+    the samples around it (each a few milliseconds apart)."""
+    before = [sample for sample in series if sample[0] <= moment]
+    after = [sample for sample in series if sample[0] >= moment]
+    if not before or not after:
+        raise RuntimeError("no thread sample on both sides of a stamp")
+    (t0, *old), (t1, *new) = before[-1], after[0]
+    share = 0 if t1 == t0 else (moment - t0) / (t1 - t0)
+    return [o + (n - o) * share for o, n in zip(old, new)]
 
 
 def process_cpu_ns(pid):
@@ -111,6 +135,10 @@ def flood_threads(bundle, lines, log_panel, stamp, perf_output=None):
         frame_count = sum(1 for s in frames.stamps if stamps["start"] <= s <= frames.stamps[-1])
         gap_ms = max(frames.gaps(stamps["start"], frames.stamps[-1]),
                      default=(float("nan"), 0))[0]
+        series = sampler.window_series
+        window_in_flood = [end - start for start, end in
+                           zip(figures_at(series, stamps["start"]),
+                               figures_at(series, frames.stamps[-1]))]
     finally:
         app.stop()
         app._temp.cleanup()
@@ -134,6 +162,8 @@ def flood_threads(bundle, lines, log_panel, stamp, perf_output=None):
             del rows[key]
     listed = sum(ran for ran, _ in rows.values())
     rows["unseen"] = [max(cpu_after - cpu_before - listed, 0), 0]
+    # Not part of the sum above: a share of the window's own row.
+    rows["window, flood only"] = window_in_flood
     return flood_ns, rows, frame_count, gap_ms
 
 
