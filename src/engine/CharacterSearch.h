@@ -8,6 +8,15 @@
 
 #include "log/VectorBlocks.h"
 
+// A line break other than a line feed or carriage return, or a character
+// beyond the basic plane (its UTF-16 halves included). The progress reader's
+// scan does not know them; the decoder notes them, so a bar from text without
+// them is read without looking for them again.
+constexpr bool isRareCharacter(char32_t code) {
+  return code - u'\v' <= u'\f' - u'\v' || code == 0x85 || (code & 0x1FFFFE) == 0x2028 ||
+         code - 0xD800 <= 0xDFFF - 0xD800 || code > 0xFFFF;
+}
+
 // Eight UTF-16 characters side by side in the compiler's vector types, which it
 // did not use for plain loops over a flood's lines at any optimization level.
 using CharacterLanes = std::uint16_t __attribute__((vector_size(16)));

@@ -12,8 +12,7 @@ namespace {
 // The scan below knows neither the rare line breaks, at which "." stops, nor
 // digits beyond the basic plane; a line holding either is left to the pattern.
 bool needsThePattern(char16_t code) {
-  return char16_t(code - u'\n') <= u'\r' - u'\n' || code == 0x85 || (code & 0xFFFE) == 0x2028 ||
-         (code & 0xF800) == 0xD800;
+  return code == u'\n' || code == u'\r' || isRareCharacter(code);
 }
 
 // The same test for the whole line, eight characters at a time in the

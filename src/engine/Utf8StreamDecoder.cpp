@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/CharacterSearch.h"
 #include "log/VectorBlocks.h"
 
 namespace {
@@ -34,13 +35,6 @@ qsizetype announcedLength(char byte) {
     return 4;
   }
   return 0;
-}
-
-// A line break other than a line feed or carriage return, or a character
-// beyond the basic plane (its UTF-16 halves included).
-bool isRareCharacter(char32_t code) {
-  return code - u'\v' <= u'\f' - u'\v' || code == 0x85 || (code & 0x1FFFFE) == 0x2028 ||
-         code - 0xD800 <= 0xDFFF - 0xD800 || code > 0xFFFF;
 }
 
 // Widens the sixteen bytes at `data` into `out`, whole, and tells how many of
