@@ -56,7 +56,10 @@ class QuitDrillTest(unittest.TestCase):
             app.key(window, "ctrl+g")
             running = wait_until(lambda: len(own_converters()) == 2 and own_converters(), 20)
             self.assertTrue(running, "two converters should run:\n" + app.stdout[-2000:])
-            self.assertIn('"--controlnet-version", "owner/net"', app.stdout)
+            # The log's copy reaches standard output from a thread of its own, so
+            # the second run's arguments may follow its converter's start.
+            self.assertTrue(wait_until(lambda: '"--controlnet-version", "owner/net"' in app.stdout,
+                                       10), app.stdout[-2000:])
             # Both are past their start-up, with SIGTERM ignored.
             self.assertTrue(wait_until(lambda: app.stdout.count("Compute unit") == 2, 20),
                             app.stdout[-2000:])
