@@ -59,20 +59,41 @@ struct StepMarker {
   std::optional<Step> step;
 };
 
+// The markers' words, in the order of stepMarkers().
+constexpr std::array<QLatin1StringView, 5> markerWords{
+    QLatin1StringView("Converting "), QLatin1StringView("Loading embeddings"),
+    QLatin1StringView("Quantizing weights"), QLatin1StringView("Bundling resources for Brevanto"),
+    QLatin1StringView("MLPackages removed")};
+
 const std::array<StepMarker, 5> &stepMarkers() {
   static const std::array<StepMarker, 5> markers{{
-      {QLatin1StringView("Converting "),
-       lineRegex(QStringLiteral(R"(INFO:.*Converting ([^\s]+)$)")), std::nullopt},
-      {QLatin1StringView("Loading embeddings"),
-       lineRegex(QStringLiteral("INFO:.*Loading embeddings")), Step::loadEmbeddings},
-      {QLatin1StringView("Quantizing weights"),
-       lineRegex(QStringLiteral("INFO:.*Quantizing weights")), Step::compressOutput},
-      {QLatin1StringView("Bundling resources for Brevanto"),
-       lineRegex(QStringLiteral("INFO:.*Bundling resources for Brevanto$")), Step::cleanUp},
-      {QLatin1StringView("MLPackages removed"),
-       lineRegex(QStringLiteral("INFO:.*MLPackages removed$")), Step::done},
+      {markerWords[0], lineRegex(QStringLiteral(R"(INFO:.*Converting ([^\s]+)$)")), std::nullopt},
+      {markerWords[1], lineRegex(QStringLiteral("INFO:.*Loading embeddings")),
+       Step::loadEmbeddings},
+      {markerWords[2], lineRegex(QStringLiteral("INFO:.*Quantizing weights")),
+       Step::compressOutput},
+      {markerWords[3], lineRegex(QStringLiteral("INFO:.*Bundling resources for Brevanto$")),
+       Step::cleanUp},
+      {markerWords[4], lineRegex(QStringLiteral("INFO:.*MLPackages removed$")), Step::done},
   }};
   return markers;
+}
+
+// Where the first letter of some marker's words stands at or after `from`; the
+// line's size when none does. Sixteen characters are compared at once: one
+// character at a time, this was most of an ordinary record's interpretation.
+qsizetype markerInitialIn(QStringView line, qsizetype from) {
+  constexpr char16_t converting = u'C';
+  constexpr char16_t loading = u'L';
+  constexpr char16_t quantizing = u'Q';
+  constexpr char16_t bundling = u'B';
+  constexpr char16_t packages = u'M';
+  static_assert(markerWords[0].front().unicode() == converting &&
+                markerWords[1].front().unicode() == loading &&
+                markerWords[2].front().unicode() == quantizing &&
+                markerWords[3].front().unicode() == bundling &&
+                markerWords[4].front().unicode() == packages);
+  return indexOfAny<converting, loading, quantizing, bundling, packages>(line, from);
 }
 
 // A record written while a bar is still open lands on the bar's line; it
@@ -127,15 +148,12 @@ qsizetype recordStartAfterBar(QStringView bar) {
 // the markers. Each word is looked for only where its first letter stands, in
 // one pass over the line instead of one search per marker.
 unsigned markersWhoseWordsFollow(QStringView line, qsizetype tag) {
-  const auto &markers = stepMarkers();
   unsigned found = 0;
-  for (qsizetype at = tag + markerRecordTag.size(); at < line.size(); ++at) {
+  for (qsizetype at = markerInitialIn(line, tag + markerRecordTag.size()); at < line.size();
+       at = markerInitialIn(line, at + 1)) {
     const QChar character = line[at];
-    if (character < u'A' || character > u'Z') {
-      continue;
-    }
-    for (std::size_t index = 0; index < markers.size(); ++index) {
-      const QLatin1StringView words = markers[index].words;
+    for (std::size_t index = 0; index < markerWords.size(); ++index) {
+      const QLatin1StringView words = markerWords[index];
       if (character == QLatin1Char(words.front()) && startsWithLatin1(line.sliced(at), words)) {
         found |= 1U << index;
       }

@@ -155,6 +155,48 @@ bool decodeCharacter(const uchar *data, qsizetype &at, qsizetype size, char16_t 
   return true;
 }
 
+// Decodes the run at `at` five characters at a time while sixteen bytes
+// remain: their first fifteen are compared at once, as two words, with what
+// the run's characters hold (the shared pair, then a continuation byte), and
+// each character's last byte alone is read. A bar's run of blocks took about
+// eighteen instructions a character one byte at a time. Stops where the run
+// ends, or where fewer than sixteen bytes remain.
+void decodeRunInBlocks(const uchar *data, qsizetype &at, qsizetype size, uchar lead, uchar second,
+                       char16_t *out, qsizetype &written) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Byte by byte, the lowest first: lead, second, continuation, and so on.
+    constexpr std::uint64_t maskLow = 0xFFFF'C0FF'FFC0'FFFFULL;
+    constexpr std::uint64_t maskHigh = 0x00C0'FFFF'C0FF'FFC0ULL;
+    const std::uint64_t bitsLow = lead * 0x0001'0000'0100'0001ULL +
+                                  second * 0x0100'0001'0000'0100ULL + 0x0000'8000'0080'0000ULL;
+    const std::uint64_t bitsHigh = lead * 0x0000'0001'0000'0100ULL +
+                                   second * 0x0000'0100'0001'0000ULL + 0x0080'0000'8000'0080ULL;
+    const auto high = char16_t(((lead & 0x0F) << 12) | ((second & 0x3F) << 6));
+    constexpr qsizetype blockCharacters = 5;
+    while (at + blockSize <= size) {
+      std::array<std::uint64_t, 2> words{};
+      std::memcpy(words.data(), data + at, sizeof words);
+      const std::uint64_t differLow = (words[0] & maskLow) ^ bitsLow;
+      const std::uint64_t differHigh = (words[1] & maskHigh) ^ bitsHigh;
+      qsizetype matched = 3 * blockCharacters;
+      if (differLow != 0) {
+        matched = std::countr_zero(differLow) / 8;
+      } else if (differHigh != 0) {
+        matched = 8 + std::countr_zero(differHigh) / 8;
+      }
+      const qsizetype characters = matched / 3;
+      for (qsizetype character = 0; character < characters; ++character) {
+        out[written + character] = char16_t(high | (data[at + 3 * character + 2] & 0x3F));
+      }
+      written += characters;
+      at += 3 * characters;
+      if (characters < blockCharacters) {
+        return;
+      }
+    }
+  }
+}
+
 // A run of three-byte characters that share their first two bytes, such as a
 // bar's blocks (E2 96 xx): the pair is checked once and each character's last
 // byte alone. Leads E1 to EC only, where every continuation byte makes a
@@ -171,6 +213,7 @@ bool decodeSharedPairRun(const uchar *data, qsizetype &at, qsizetype size, char1
   const uchar second = data[at + 1];
   const auto high = char16_t(((lead & 0x0F) << 12) | ((second & 0x3F) << 6));
   const qsizetype start = at;
+  decodeRunInBlocks(data, at, size, lead, second, out, written);
   while (at + 2 < size && data[at] == lead && data[at + 1] == second &&
          isContinuationByte(char(data[at + 2]))) {
     out[written++] = char16_t(high | (data[at + 2] & 0x3F));

@@ -11,8 +11,9 @@ using Pieces = QList<QByteArray>;
 namespace {
 
 // Well-formed characters of every length, and the bytes a decoder may trip on:
-// runs of three-byte characters sharing their first two bytes and the edges of
-// that run's range, stray continuations, cut and overlong sequences, surrogate halves, code
+// runs of three-byte characters sharing their first two bytes (some longer
+// than the five a block of them holds) and the edges of that run's range,
+// stray continuations, cut and overlong sequences, surrogate halves, code
 // points beyond Unicode, a byte order mark and noncharacters.
 const QList<QByteArray> fragments{"a",
                                   "plain ascii text ",
@@ -22,6 +23,8 @@ const QList<QByteArray> fragments{"a",
                                   "\xE2\x96\x88",
                                   "\xE2\x96\x8E",
                                   "\xE2\x96\x88\xE2\x96\x88\xE2\x96\x8E",
+                                  "\xE2\x96\x88\xE2\x96\x88\xE2\x96\x88\xE2\x96\x88\xE2"
+                                  "\x96\x88\xE2\x96\x88\xE2\x96\x8B",
                                   "\xE1\x80\x80",
                                   "\xEC\xBF\xBF",
                                   "\xED\x9F\xBF",
@@ -147,6 +150,22 @@ private slots:
              QString::fromLatin1(ascii) + QChar(QChar::ReplacementCharacter));
   }
 
+  // A run of characters sharing their first two bytes is checked several
+  // characters at once: one that breaks it at any place, by its lead, its second
+  // byte, a byte that does not continue it or a cut, decodes as Qt decodes it.
+  void runBrokenAtAnyCharacter() {
+    const QList<QByteArray> breakers{"\xE3\x96\x88", "\xE2\x97\x88", "\xE2\x96\xC0",
+                                     "\xE2\x96\x7F", "\xE2\x96",     "\xE2\x96\xE2\x96\x88"};
+    const QByteArray block("\xE2\x96\x88");
+    for (const QByteArray &breaker : breakers) {
+      for (int before = 0; before <= 11; ++before) {
+        const QByteArray bytes = block.repeated(before) + breaker + QByteArray(16, 'x');
+        QStringDecoder qt(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QCOMPARE(decodedInPieces(bytes, {}), QString(qt.decode(bytes)));
+      }
+    }
+  }
+
   // Whatever the bytes, one piece decodes as Qt's decoder decodes it, and every
   // split of them into pieces decodes the same.
   void anyBytesDecodeAsQtDoesForEverySplit() {
@@ -181,6 +200,8 @@ private slots:
                                   "\xC2\x85",
                                   "\xE2\x80\xA6\xE2\x80\xA8",
                                   "\xE2\x80\xA9",
+                                  "\xE2\x80\xA6\xE2\x80\xA6\xE2\x80\xA6\xE2\x80\xA6\xE2\x80\xA6"
+                                  "\xE2\x80\xA6\xE2\x80\xA8\xE2\x80\xA6",
                                   "\xE2\x80\xA6\xE2\x80\xAA",
                                   "\xC2\x84\xC2\x86\x0E\x09"};
     QRandomGenerator random(20261219);
