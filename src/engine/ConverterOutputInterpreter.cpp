@@ -197,6 +197,19 @@ qsizetype partLength(QStringView text, qsizetype wanted) {
   return wanted > 0 && text[wanted - 1].isHighSurrogate() ? wanted - 1 : wanted;
 }
 
+// The record without white space at either end, as QStringView::trimmed gives
+// it. Most records start and end with a visible ASCII character and are taken
+// as they are: Qt's out-of-line trim was called for every record and bar.
+QStringView trimmedLine(QStringView record) {
+  const auto visibleAscii = [](QChar character) {
+    return character.unicode() > u' ' && character.unicode() < 0x7F;
+  };
+  if (!record.isEmpty() && visibleAscii(record.front()) && visibleAscii(record.back())) {
+    return record;
+  }
+  return record.trimmed();
+}
+
 // Stands in for a listener not given.
 ConverterOutputInterpreter::Listener nobodyListens;
 
@@ -378,7 +391,7 @@ void ConverterOutputInterpreter::deferProgressOf(QStringView bar) {
     return;
   }
   settleSupersededInFeed();
-  if (readProgress(bar.trimmed())) {
+  if (readProgress(trimmedLine(bar))) {
     replaceText(m_deferredBarText, bar);
     m_deferredBar = QStringView(m_deferredBarText);
     m_deferredBarInFeed = false;
@@ -389,7 +402,7 @@ void ConverterOutputInterpreter::deferProgressOf(QStringView bar) {
 // place of the deferred one; the older ones no longer count.
 void ConverterOutputInterpreter::settleSupersededInFeed() {
   for (auto bar = m_supersededInFeed.rbegin(); bar != m_supersededInFeed.rend(); ++bar) {
-    if (readProgress(bar->trimmed())) {
+    if (readProgress(trimmedLine(*bar))) {
       m_deferredBar = *bar;
       m_deferredBarInFeed = true;
       break;
@@ -442,7 +455,7 @@ void ConverterOutputInterpreter::flush() {
 // --- Interpreting one record -----------------------------------------------
 
 void ConverterOutputInterpreter::interpret(QStringView record, Record kind) {
-  const QStringView line = record.trimmed();
+  const QStringView line = trimmedLine(record);
   if (kind == Record::progress) {
     interpretProgress(line);
   } else {
@@ -495,7 +508,7 @@ void ConverterOutputInterpreter::applySupersededProgress() {
   if (!m_deferredBar) {
     return;
   }
-  const QStringView line = m_deferredBar->trimmed();
+  const QStringView line = trimmedLine(*m_deferredBar);
   m_deferredBar.reset();
   if (const std::optional<BarProgress> progress = readProgress(line)) {
     setProgressOf(line, *progress);
@@ -517,12 +530,11 @@ void ConverterOutputInterpreter::setProgressOf(QStringView line, const BarProgre
 void ConverterOutputInterpreter::interpretOrdinary(QStringView record, QStringView line) {
   const qsizetype tag = markerTagIn(line);
   const unsigned candidates = tag >= 0 ? markersWhoseWordsFollow(line, tag) : 0;
-  const auto &markers = stepMarkers();
-  for (std::size_t index = 0; index < markers.size(); ++index) {
+  for (std::size_t index = 0; candidates != 0 && index < markerWords.size(); ++index) {
     if ((candidates & (1U << index)) == 0) {
       continue;
     }
-    const StepMarker &marker = markers[index];
+    const StepMarker &marker = stepMarkers()[index];
     const QRegularExpressionMatch match = marker.pattern.match(line);
     if (match.hasMatch()) {
       clearCurrentProgress();
