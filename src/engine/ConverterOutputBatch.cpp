@@ -17,19 +17,24 @@ qsizetype ConverterOutputBatch::appendSourceText(QStringView text) {
   return m_sourceOffset;
 }
 
+// Where the text's copy stands when it lies in the newest record or bar, which
+// then keeps it; -1 when it does not lie there.
+qsizetype ConverterOutputBatch::sharedSourceOffset(QStringView text) {
+  const std::less_equal<const QChar *> notAfter;
+  if (m_source.isEmpty() || !notAfter(m_source.begin(), text.begin()) ||
+      !notAfter(text.end(), m_source.end())) {
+    return -1;
+  }
+  const qsizetype offset = m_sourceOffset + (text.begin() - m_source.begin());
+  m_sharedTextEnd = std::max(m_sharedTextEnd, offset + text.size());
+  return offset;
+}
+
 // The interpreter logs a record's message (or a bar) right after telling of the
 // record: most log lines need no text of their own.
 void ConverterOutputBatch::addLogLine(QStringView line, LogLevel level) {
-  const std::less_equal<const QChar *> notAfter;
-  const bool insideSource = !m_source.isEmpty() && notAfter(m_source.begin(), line.begin()) &&
-                            notAfter(line.end(), m_source.end());
-  qsizetype offset = 0;
-  if (insideSource) {
-    offset = m_sourceOffset + (line.begin() - m_source.begin());
-    m_sharedTextEnd = std::max(m_sharedTextEnd, offset + line.size());
-  } else {
-    offset = appendText(line);
-  }
+  const qsizetype shared = sharedSourceOffset(line);
+  const qsizetype offset = shared >= 0 ? shared : appendText(line);
   m_entries.push_back({Kind::logLine, offset, line.size(), int(level)});
 }
 
@@ -67,12 +72,12 @@ void ConverterOutputBatch::addUnnamedWork() {
 
 // Observers of the step read the progress when it changes, and the run's log
 // file when a record ends, so a progress is not merged across either.
-void ConverterOutputBatch::addProgress(const std::optional<StepProgress> &progress) {
+void ConverterOutputBatch::addProgress(const std::optional<ProgressView> &progress) {
   if (m_lastProgress > m_lastStepChange && m_lastProgress > m_lastRecord) {
     ProgressState &replaced =
         m_progresses[std::size_t(m_entries[std::size_t(m_lastProgress)].offset)];
-    // Its texts make room when nothing kept text after them.
-    if (replaced.present && replaced.etaEnd == m_text.size() &&
+    // Its own texts make room when nothing kept text after them.
+    if (replaced.ownText && replaced.etaOffset + replaced.etaLength == m_text.size() &&
         mayDropTextFrom(replaced.stepOffset)) {
       m_text.truncate(replaced.stepOffset);
     }
@@ -85,13 +90,21 @@ void ConverterOutputBatch::addProgress(const std::optional<StepProgress> &progre
 }
 
 ConverterOutputBatch::ProgressState
-ConverterOutputBatch::stateOf(const std::optional<StepProgress> &progress) {
+ConverterOutputBatch::stateOf(const std::optional<ProgressView> &progress) {
   if (!progress) {
     return {};
   }
-  const qsizetype stepOffset = appendText(progress->step);
-  const qsizetype etaOffset = appendText(progress->etaString);
-  return {true, stepOffset, etaOffset, m_text.size(), progress->percentage};
+  const QStringView step = progress->step;
+  const QStringView eta = progress->etaString;
+  const float percentage = progress->percentage;
+  const qsizetype sharedStep = sharedSourceOffset(step);
+  const qsizetype sharedEta = sharedStep >= 0 ? sharedSourceOffset(eta) : -1;
+  if (sharedEta >= 0) {
+    return {true, false, sharedStep, step.size(), sharedEta, eta.size(), percentage};
+  }
+  const qsizetype stepOffset = appendText(step);
+  const qsizetype etaOffset = appendText(eta);
+  return {true, true, stepOffset, step.size(), etaOffset, eta.size(), percentage};
 }
 
 std::optional<ConverterOutputBatch::ProgressView>
@@ -101,9 +114,8 @@ ConverterOutputBatch::progress(const Entry &entry) const {
     return std::nullopt;
   }
   const QStringView text(m_text);
-  return ProgressView{text.sliced(state.stepOffset, state.etaOffset - state.stepOffset),
-                      text.sliced(state.etaOffset, state.etaEnd - state.etaOffset),
-                      state.percentage};
+  return ProgressView{text.sliced(state.stepOffset, state.stepLength),
+                      text.sliced(state.etaOffset, state.etaLength), state.percentage};
 }
 
 void ConverterOutputBatch::clear() {

@@ -56,7 +56,8 @@ public:
   void addBarRedraw(QStringView bar);
   void addStepChange(Step step);
   void addUnnamedWork();
-  void addProgress(const std::optional<StepProgress> &progress);
+  // Its texts share the record or bar added just before it when they lie there.
+  void addProgress(const std::optional<ProgressView> &progress);
   void setLastError(const QString &error) { m_lastError = error; }
   // The texts handed in so far are gone: no later log line may share them.
   void forgetSource() { m_source = {}; }
@@ -71,6 +72,7 @@ public:
 private:
   qsizetype appendText(QStringView text);
   qsizetype appendSourceText(QStringView text);
+  qsizetype sharedSourceOffset(QStringView text);
   // Whether text from `offset` on may be dropped: no log line shares it.
   bool mayDropTextFrom(qsizetype offset) const { return offset >= m_sharedTextEnd; }
 
@@ -80,12 +82,15 @@ private:
   // interpreter's strings would be detached and freed on the other thread.
   struct ProgressState {
     bool present = false;
+    // Its texts follow one another at the end of the text, appended for it alone.
+    bool ownText = false;
     qsizetype stepOffset = 0;
+    qsizetype stepLength = 0;
     qsizetype etaOffset = 0;
-    qsizetype etaEnd = 0;
+    qsizetype etaLength = 0;
     float percentage = 0;
   };
-  ProgressState stateOf(const std::optional<StepProgress> &progress);
+  ProgressState stateOf(const std::optional<ProgressView> &progress);
 
   std::vector<ProgressState> m_progresses;
   QString m_lastError;

@@ -241,6 +241,7 @@ void ConverterOutputInterpreter::feed(QStringView text) {
 
 void ConverterOutputInterpreter::feed(QStringView text, std::span<const qsizetype> lineBreaks,
                                       bool holdsRareCharacters) {
+  m_fedText = text;
   m_plainTextInFeed = holdsRareCharacters ? QStringView() : text;
   auto nextBreak = lineBreaks.begin();
   qsizetype position = 0;
@@ -279,7 +280,9 @@ void ConverterOutputInterpreter::feed(QStringView text, std::span<const qsizetyp
   }
   carryRecord();
   keepDeferredBar();
+  keepProgressTexts();
   m_plainTextInFeed = QStringView();
+  m_fedText = QStringView();
 }
 
 QStringView ConverterOutputInterpreter::record() const {
@@ -614,24 +617,66 @@ void ConverterOutputInterpreter::noteUnnamedWork() {
   }
 }
 
-// Reuses the texts of the progress it replaces, or of the last one cleared.
+const std::optional<Converter::StepProgress> &ConverterOutputInterpreter::currentProgress() const {
+  keepProgressTexts();
+  return m_currentProgress;
+}
+
+std::optional<ConverterOutputInterpreter::ProgressView>
+ConverterOutputInterpreter::currentProgressView() const {
+  if (!m_currentProgress) {
+    return std::nullopt;
+  }
+  if (m_progressTextsInFeed) {
+    return ProgressView{m_progressTextsInFeed->step, m_progressTextsInFeed->etaString,
+                        m_currentProgress->percentage};
+  }
+  return ProgressView{m_currentProgress->step, m_currentProgress->etaString,
+                      m_currentProgress->percentage};
+}
+
+bool ConverterOutputInterpreter::liesInFedText(QStringView text) const {
+  const std::less_equal<const char16_t *> notAfter;
+  return !m_fedText.isEmpty() && notAfter(m_fedText.utf16(), text.utf16()) &&
+         notAfter(text.utf16() + text.size(), m_fedText.utf16() + m_fedText.size());
+}
+
+// The progress's texts outlive the text they were read from.
+void ConverterOutputInterpreter::keepProgressTexts() const {
+  if (m_progressTextsInFeed) {
+    replaceText(m_currentProgress->step, m_progressTextsInFeed->step);
+    replaceText(m_currentProgress->etaString, m_progressTextsInFeed->etaString);
+    m_progressTextsInFeed.reset();
+  }
+}
+
+// Reuses the texts of the progress it replaces, or of the last one cleared. Texts
+// read from the text being fed are kept as views until the feed ends: in a
+// flood the next record clears the progress first, and they are never copied.
 void ConverterOutputInterpreter::setCurrentProgress(QStringView step, QStringView etaString,
                                                     float percentage) {
-  if (m_currentProgress && m_currentProgress->step == step &&
-      m_currentProgress->etaString == etaString && m_currentProgress->percentage == percentage) {
+  const std::optional<ProgressView> current = currentProgressView();
+  if (current && current->step == step && current->etaString == etaString &&
+      current->percentage == percentage) {
     return;
   }
   if (!m_currentProgress) {
     m_currentProgress = std::move(m_spareProgress);
   }
-  replaceText(m_currentProgress->step, step);
-  replaceText(m_currentProgress->etaString, etaString);
+  if (liesInFedText(step) && liesInFedText(etaString)) {
+    m_progressTextsInFeed = ProgressTexts{step, etaString};
+  } else {
+    m_progressTextsInFeed.reset();
+    replaceText(m_currentProgress->step, step);
+    replaceText(m_currentProgress->etaString, etaString);
+  }
   m_currentProgress->percentage = percentage;
   m_listener.currentProgressChanged();
 }
 
 void ConverterOutputInterpreter::clearCurrentProgress() {
   if (m_currentProgress) {
+    m_progressTextsInFeed.reset();
     m_spareProgress = *std::move(m_currentProgress);
     m_currentProgress.reset();
     m_listener.currentProgressChanged();

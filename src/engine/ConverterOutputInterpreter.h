@@ -89,7 +89,17 @@ public:
   bool hasUnnamedWorkStarted() const { return m_unnamedWorkStarted; }
   // Whether some marker sets this step; the others are never current.
   static bool announces(Step step);
-  const std::optional<StepProgress> &currentProgress() const { return m_currentProgress; }
+  const std::optional<StepProgress> &currentProgress() const;
+  // The same with its texts as views, valid until the interpretation goes on:
+  // a progress read from the text being fed is not copied until that feed ends
+  // or currentProgress() is asked for, as a flood's bars mostly give way to a
+  // record in the same feed.
+  struct ProgressView {
+    QStringView step;
+    QStringView etaString;
+    float percentage = 0;
+  };
+  std::optional<ProgressView> currentProgressView() const;
   // The last error the tool reported (an error record, an argument-parser error,
   // or the exception line that ends a traceback); empty when it reported none.
   const QString &lastError() const { return m_lastError; }
@@ -126,6 +136,8 @@ private:
   void noteUnnamedWork();
   void setCurrentProgress(QStringView step, QStringView etaString, float percentage);
   void clearCurrentProgress();
+  bool liesInFedText(QStringView text) const;
+  void keepProgressTexts() const;
   void logRecord(QStringView line);
 
   LogWriter m_writeLog;
@@ -158,7 +170,16 @@ private:
 
   Step m_currentStep = Step::initialize;
   bool m_unnamedWorkStarted = false;
-  std::optional<StepProgress> m_currentProgress;
+  // Its texts are stale while m_progressTextsInFeed holds them (see
+  // setCurrentProgress): copied in when asked for.
+  mutable std::optional<StepProgress> m_currentProgress;
+  struct ProgressTexts {
+    QStringView step;
+    QStringView etaString;
+  };
+  mutable std::optional<ProgressTexts> m_progressTextsInFeed;
+  // The text being fed, during feed().
+  QStringView m_fedText;
   // The texts of a progress just cleared, kept for the next one: a flood
   // alternates records, which clear the progress, and bars, which set it.
   StepProgress m_spareProgress;

@@ -102,7 +102,11 @@ void ConverterOutputReader::unnamedWorkStarted() {
 }
 
 void ConverterOutputReader::currentProgressChanged() {
-  m_building.addProgress(m_interpreter.currentProgress());
+  const std::optional<ConverterOutputInterpreter::ProgressView> progress =
+      m_interpreter.currentProgressView();
+  m_building.addProgress(progress ? std::optional(ConverterOutputBatch::ProgressView{
+                                        progress->step, progress->etaString, progress->percentage})
+                                  : std::nullopt);
 }
 
 void ConverterOutputReader::recordEnded(QStringView record) {

@@ -412,6 +412,21 @@ private slots:
     QCOMPARE(describe(interpreter.currentProgress()), QStringLiteral("Running MIL a| 2/10|0.2"));
   }
 
+  // A progress read from the text being fed refers to that text until the feed
+  // ends: the text's buffer is reused for the next read, and the progress, asked
+  // for only then, keeps what it was.
+  void aProgressOutlivesTheTextItWasReadFrom() {
+    Logger logger(nullptr);
+    logger.setEchoToStandardOutput(false);
+    ConverterOutputInterpreter interpreter(logger, [](QStringView) {});
+    QString read;
+    read.append(u"\rRunning MIL a: 10%|#| 1/10\n");
+    interpreter.feed(read);
+    read.fill(u'x');
+    interpreter.feed(QStringView(read).first(4));
+    QCOMPARE(describe(interpreter.currentProgress()), QStringLiteral("Running MIL a| 1/10|0.1"));
+  }
+
   void aLineWithoutItsLineFeedIsShownWhenTheOutputPauses() {
     Logger logger(nullptr);
     logger.setEchoToStandardOutput(false);

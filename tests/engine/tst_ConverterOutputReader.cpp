@@ -274,8 +274,8 @@ private slots:
   // the later state in its place; a record (or, for a progress, a step change)
   // in between keeps both.
   void laterStatesReplaceEarlierOnesInPlace() {
-    const Converter::StepProgress first{QStringLiteral("a"), QStringLiteral("1"), 0.1F};
-    const Converter::StepProgress second{QStringLiteral("a"), QStringLiteral("2"), 0.2F};
+    const ConverterOutputBatch::ProgressView first{u"a", u"1", 0.1F};
+    const ConverterOutputBatch::ProgressView second{u"a", u"2", 0.2F};
     ConverterOutputBatch batch;
     batch.addProgress(first);
     batch.addBarRedraw(u"bar 1");
@@ -308,6 +308,32 @@ private slots:
     QVERIFY(batch.isEmpty());
     batch.addBarRedraw(u"again");
     QCOMPARE(batch.text(batch.entries().front()), u"again");
+  }
+
+  // A progress read from a bar takes its texts from the bar's copy in the batch;
+  // a later redraw that replaces the bar leaves them, and a progress from a text
+  // the reader has moved on from is copied.
+  void progressSharesTheTextOfItsBar() {
+    const QString bar = QStringLiteral("Running: 10%|#| 1/10");
+    QString reused = QStringLiteral("Later: 20%|##| 2/10");
+    ConverterOutputBatch batch;
+    batch.addBarRedraw(bar);
+    batch.addProgress(ConverterOutputBatch::ProgressView{QStringView(bar).first(7),
+                                                         QStringView(bar).sliced(15), 0.1F});
+    batch.addBarRedraw(u"Running: 20%|##| 2/10");
+    batch.addRecord(u"INFO:x:done");
+    batch.forgetSource();
+    batch.addProgress(ConverterOutputBatch::ProgressView{QStringView(reused).first(5),
+                                                         QStringView(reused).sliced(14), 0.2F});
+    reused.fill(u'x');
+
+    QStringList entries;
+    for (const ConverterOutputBatch::Entry &entry : batch.entries()) {
+      entries << (entry.kind == Kind::progress ? describe(batch.progress(entry))
+                                               : batch.text(entry).toString());
+    }
+    QCOMPARE(entries, (QStringList{"Running: 20%|##| 2/10", "Running| 1/10|0.1", "INFO:x:done",
+                                   "Later| 2/10|0.2"}));
   }
 
   // A log line takes its text from the record or bar told just before it, not
