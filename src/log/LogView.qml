@@ -146,6 +146,10 @@ Page {
             // fill them again, and rows scrolled into view reuse those that leave.
             cacheBuffer: 0
             boundsBehavior: Flickable.StopAtBounds
+            // The log has no current row, yet the view makes the first row its
+            // current item and slides an invisible highlight onto it at a few
+            // hundred pixels a second: seconds of frames with nothing new to show.
+            highlightFollowsCurrentItem: false
             ScrollBar.vertical: ScrollBar {
                 id: scrollBar
                 objectName: "logScrollBar"
