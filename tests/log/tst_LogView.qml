@@ -156,6 +156,28 @@ Item {
             tryVerify(() => lastRowVisible(view))
         }
 
+        // Any running animation keeps the window drawing frame after frame,
+        // whether or not anything on it changes. What starts as a view opens
+        // over a log (the jump to its end takes a step) ends within a tenth of
+        // a second of animation time; the scroll bar, shown by a scroll, fades
+        // and leaves nothing running either.
+        function test_settledLogRunsNoAnimation() {
+            logLines("line", 200)
+            const view = createView()
+            tryVerify(() => lastRowVisible(view))
+            // Handles the calls queued by the animations that started.
+            wait(0)
+            const opened = testSupport.animationTime()
+            tryVerify(() => testSupport.runningAnimations() === 0 || testSupport.animationTime() - opened >= 100)
+            compare(testSupport.runningAnimations(), 0)
+
+            const handle = findChild(view, "logScrollBar").contentItem
+            mouseWheel(findChild(view, "logSelectionArea"), 50, 50, 0, 480)
+            tryVerify(() => handle.opacity > 0)
+            tryCompare(handle, "opacity", 0)
+            compare(testSupport.runningAnimations(), 0)
+        }
+
         function test_opensAtTheEndOfALongLog() {
             logLines("line", 300)
             const view = createView()

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
+#include <private/qabstractanimation_p.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,14 @@
 
 Q_IMPORT_QML_PLUGIN(BrevantoPlugin)
 Q_IMPORT_QML_PLUGIN(Brevanto_BackendPlugin)
+
+namespace {
+// Animation time the main thread's frame clock has handed out, in milliseconds.
+qint64 animationTimeElapsed = 0;
+void addAnimationTime(qint64 step) {
+  animationTimeElapsed += step;
+}
+} // namespace
 
 // Prepares every QML test run: services for the workflows the tests create, with
 // a settings store of their own that starts empty and the converter stand-in of
@@ -99,8 +108,18 @@ public:
     }
   }
 
+  // Animations the main thread's frame clock is driving: while any runs, a
+  // window draws frame after frame, whether or not anything on it changes.
+  Q_INVOKABLE int runningAnimations() const {
+    return QUnifiedTimer::instance()->runningAnimationCount();
+  }
+  // Advances only while animations run, by what each step gives them: how long
+  // an animation ran, whatever the machine's load between its steps.
+  Q_INVOKABLE double animationTime() const { return double(animationTimeElapsed); }
+
 public slots:
   void applicationAvailable() {
+    QUnifiedTimer::instance()->registerProfilerCallback(&addAnimationTime);
     QCoreApplication::setOrganizationName(QStringLiteral("Brevanto"));
     QCoreApplication::setApplicationName(QStringLiteral("BrevantoModelConverter"));
     // The folder CTest names survives between runs; each run starts from defaults.
