@@ -6,7 +6,8 @@ application picks on this display.
 
 - CPU: the application's own CPU time (every thread) over 10 s, as per cent of one
   core: idle on the model screen (the floor), during a run whose converter is
-  silent, and during a paced conversion of the stand-in.
+  silent (on the model screen, and with the Log panel opened as it starts, from
+  then on), and during a paced conversion of the stand-in.
 - Ingest: a flood from the C producer (bench_flood_producer, as the bundle's
   converter) through the real window, on the model screen and with the Log panel
   open, from the producer's first byte until the window has logged the last line;
@@ -83,6 +84,12 @@ def measure_cpu(bundle, seconds):
             raise RuntimeError("the silent run never started:\n" + app.stdout[-2000:])
         time.sleep(1)
         results["run with a silent converter"] = cpu_percent(app.process.pid, seconds)
+    # The Log panel opened as the run starts: its first lines arrive as it opens.
+    with session(bundle, {"BREVANTO_STANDIN_DELAY": "3600"}) as app:
+        app.key(start_run(app, 2), "ctrl+4")
+        results["silent run, Log panel open"] = cpu_percent(app.process.pid, seconds)
+        if "Converting" not in app.stdout and "Loading" not in app.stdout:
+            raise RuntimeError("the silent run never started:\n" + app.stdout[-2000:])
     with session(bundle, {}) as app:
         start_run(app, 2)
         wait_until(lambda: "Converting" in app.stdout, 30)
