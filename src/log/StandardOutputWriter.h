@@ -72,7 +72,9 @@ public:
 private:
   void enqueue(QStringView line);
   bool enqueueLocked(QStringView text, QStringView after = {});
-  void enqueueBatch(const QString &batch, const std::vector<qsizetype> &lineEnds);
+  // Takes the batch's text, or copies it; either way the batch is to be emptied.
+  void enqueueBatch(QString &batch, const std::vector<qsizetype> &lineEnds);
+  bool takeBatchLocked(QString &batch);
   void run();
   bool batchIsDue() const;
   bool writeAll(const QByteArray &bytes) const;
@@ -89,6 +91,8 @@ private:
   qint64 m_droppedTotal = 0;
   bool m_stopped = false;
   bool m_closing = false;
+  // A batch waits in the queue: it goes without waiting for the delay.
+  bool m_batchQueued = false;
   // Callers waiting for the queue to drain: no batching while there are any.
   int m_drainWaiters = 0;
   std::thread m_thread;

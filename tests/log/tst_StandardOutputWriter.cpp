@@ -148,7 +148,8 @@ private slots:
   }
 
   // Threads that each hold batches at the same time (two runs reading their
-  // converters) lose no line, and each line stays whole.
+  // converters) lose no line, each line stays whole, and each thread's lines
+  // keep their order, whether a batch was handed over or copied behind another.
   void batchesOfSeveralThreadsKeepTheirLines() {
     Pipe pipe;
     QVERIFY(pipe.isOpen());
@@ -174,10 +175,15 @@ private slots:
     }
     content = pipe.drain(writer);
     QMap<QByteArray, int> countsPerThread;
+    QMap<QByteArray, int> lastLinePerThread;
     for (const QByteArray &line : content.split('\n')) {
       if (!line.isEmpty()) {
-        QVERIFY2(line.startsWith("thread ") && line.split(' ').size() == 4, line.constData());
-        ++countsPerThread[line.split(' ')[1]];
+        const QList<QByteArray> words = line.split(' ');
+        QVERIFY2(line.startsWith("thread ") && words.size() == 4, line.constData());
+        ++countsPerThread[words[1]];
+        const int number = words[3].toInt();
+        QVERIFY2(number > lastLinePerThread.value(words[1], -1), line.constData());
+        lastLinePerThread[words[1]] = number;
       }
     }
     QCOMPARE(countsPerThread.size(), threads);
