@@ -213,7 +213,13 @@ Item {
             const embeddings = child(screen, "loadEmbeddingsToggle")
             tryVerify(() => page.contentHeight > page.height + 80)
             // Short of the end, so the position is the user's, not the bound's.
-            page.contentY = page.contentHeight - page.height - 40
+            // A busy machine may still be laying the lower sections out: scrolled
+            // again until the box stands in view, where the click lands.
+            tryVerify(() => {
+                page.contentY = page.contentHeight - page.height - 40
+                const top = embeddings.mapToItem(page, 0, 0).y
+                return top >= 0 && top + embeddings.height <= page.height
+            })
             const scrolled = page.contentY
             click(embeddings)
             verify(workflow.loadEmbeddings)
