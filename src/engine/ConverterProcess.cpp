@@ -218,8 +218,14 @@ void ConverterProcess::takeOutputSoon() {
 
 // A share of a batch per turn: while the tool floods, the reader has the next
 // batch ready as soon as this one is done, and the window must get its turn.
+//
+// The first share after the replay ran dry is a small one: the window then has
+// nothing new on screen, and its log can show the first lines a share sooner.
 void ConverterProcess::takeOutput() {
-  if (replayOutputShare(QDeadlineTimer(m_outputShareBudget))) {
+  const std::chrono::milliseconds budget =
+      m_replayRunning ? m_outputShareBudget : std::chrono::milliseconds(0);
+  m_replayRunning = replayOutputShare(QDeadlineTimer(budget));
+  if (m_replayRunning) {
     m_outputTaking.start();
   } else if (m_toolEnded) {
     announceFinished();

@@ -156,6 +156,8 @@ private:
   ConverterOutputBatch m_batch;
   std::size_t m_batchPosition = 0;
   QTimer m_outputTaking;
+  // The last share left output to replay: the next one takes its whole budget.
+  bool m_replayRunning = false;
   std::chrono::milliseconds m_outputShareBudget;
   Step m_currentStep = Step::initialize;
   bool m_unnamedWorkStarted = false;

@@ -10,7 +10,7 @@ LogListModel::LogListModel(QObject *parent)
       m_noticeCount(m_logger.droppedPieceCount()) {
   m_updateTimer.setSingleShot(true);
   connect(&m_updateTimer, &QTimer::timeout, this, &LogListModel::followLogger);
-  connect(&m_logger, &Logger::changed, this, &LogListModel::scheduleUpdate);
+  connect(&m_logger, &Logger::changed, this, &LogListModel::followChange);
   connect(&m_logger, &Logger::cleared, this, &LogListModel::reset);
   m_lastRowText = lastPieceRowText();
   connect(&m_selection, &LogSelection::rowsChanged, this, &LogListModel::refreshSelection);
@@ -108,12 +108,23 @@ QFont LogListModel::font() const {
   return monospaced;
 }
 
+void LogListModel::followChange() {
+  if (m_updateTimer.isActive()) {
+    return;
+  }
+  if (!m_sinceUpdate.isValid() || m_sinceUpdate.elapsed() >= frameInterval) {
+    followLogger();
+  } else {
+    scheduleUpdate();
+  }
+}
+
 void LogListModel::scheduleUpdate() {
   if (m_updateTimer.isActive()) {
     return;
   }
   const qint64 sinceUpdate = m_sinceUpdate.isValid() ? m_sinceUpdate.elapsed() : frameInterval;
-  m_updateTimer.start(int(std::max<qint64>(updateInterval, frameInterval - sinceUpdate)));
+  m_updateTimer.start(int(std::max<qint64>(0, frameInterval - sinceUpdate)));
 }
 
 void LogListModel::update() {

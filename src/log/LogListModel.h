@@ -32,11 +32,11 @@ public:
   };
   Q_ENUM(Role)
 
-  // The first change after a quiet frame reaches the view within a few ms (a
-  // frame's worth of delay here as well doubled the time new lines took to
-  // show); during a flood the view gets one update a frame, so it draws one
-  // frame per update instead of as many as it can.
-  static constexpr int updateInterval = 4;
+  // The first change after a quiet frame reaches the view in the turn the
+  // logger announces it (which follows every append of the turn before): any
+  // wait here only delays the frame that shows a run's first lines. During a
+  // flood the view gets one update a frame, so it draws one frame per update
+  // instead of as many as it can.
   static constexpr int frameInterval = 16;
   // A view creates an item for each row beyond the most it has shown, which
   // costs several times more than showing another line in an item it has. Until
@@ -78,6 +78,9 @@ private:
   // The logger's index of a piece row; outside its content when the logger has
   // dropped the piece since the last update.
   qint64 pieceIndex(int row) const;
+  // The logger changed: the rows follow at once after a quiet frame, otherwise
+  // at the end of the frame.
+  void followChange();
   void scheduleUpdate();
   // An update on the timer: while the rows do not fill the screen, it adds a
   // few and comes back for the rest.

@@ -95,18 +95,23 @@ private slots:
   }
 
   // A flood's changes reach the view at most once a frame, however soon after
-  // an update they come.
+  // an update they come; the first change on a quiet model reaches it in the
+  // turn the logger announces it, with every line appended before.
   void updatesAtMostOnceAFrame() {
     LogListModel model;
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     logger().log(QStringLiteral("first"));
-    QVERIFY(inserted.wait());
+    logger().log(QStringLiteral("first's neighbour"));
+    QCOMPARE(model.rowCount(), 0);
+    QCoreApplication::sendPostedEvents(&logger());
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(model.rowCount(), 2);
     QElapsedTimer sinceUpdate;
     sinceUpdate.start();
     logger().log(QStringLiteral("second"));
     QVERIFY(inserted.wait());
     QCOMPARE_GE(sinceUpdate.elapsed(), LogListModel::frameInterval - 1);
-    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.rowCount(), 3);
   }
 
   // Until the rows fill the screen, each update adds the next few of the log's
