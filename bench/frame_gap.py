@@ -9,7 +9,9 @@ swapped from one round to the next so a drift in the machine's load reaches
 both alike. Prints each run's longest gap, when it began (seconds
 after the producer's first byte), the flood's time, the load average at the
 run's start, and per build the median and the worst gap of each size, in the
-whole flood and beginning in its first 50 ms (the Log panel's first page).
+whole flood and beginning in its first 50 ms (the Log panel's first page), the
+first frame's delay (from the first byte to the first frame, what a run's first
+lines wait for on a quiet window) and the flood's time.
 
 A screen draws only what changes, so a gap can be a time when nothing changed.
 Where --build holds bench_update_request_stamps, it is loaded into every
@@ -49,11 +51,13 @@ def main():
     longest = {(name, lines): [] for name in builds for lines in sizes}
     at_start = {(name, lines): [] for name in builds for lines in sizes}
     longest_wait = {(name, lines): [] for name in builds for lines in sizes}
+    first_frame = {(name, lines): [] for name in builds for lines in sizes}
+    flood = {(name, lines): [] for name in builds for lines in sizes}
     with tempfile.TemporaryDirectory(prefix="brevanto-bench-") as directory:
         bundles = flood_bundles(builds, directory)
         stamp = str(Path(directory) / "stamp")
         print(f"{'round':>5} {'build':>9} {'lines':>8} {'gap ms':>7} {'at s':>6} "
-              f"{'start gap ms':>13} {'wait ms':>8} {'at s':>6} {'flood s':>8} {'load':>5}")
+              f"{'start gap ms':>13} {'first ms':>9} {'wait ms':>8} {'at s':>6} {'flood s':>8} {'load':>5}")
         for round_number in range(args.rounds):
             order = list(builds) if round_number % 2 == 0 else list(reversed(builds))
             for name in order:
@@ -67,8 +71,12 @@ def main():
                     longest[(name, lines)].append(gap)
                     at_start[(name, lines)].append(start_gap)
                     longest_wait[(name, lines)].append(wait)
+                    # The first gap runs from the flood's first byte.
+                    first = gaps[0][0]
+                    first_frame[(name, lines)].append(first)
+                    flood[(name, lines)].append(seconds)
                     print(f"{round_number + 1:5d} {name:>9} {lines:8d} {gap:7.1f} {at:6.2f} "
-                          f"{start_gap:13.1f} {wait:8.1f} {wait_at:6.2f} {seconds:8.2f} "
+                          f"{start_gap:13.1f} {first:9.1f} {wait:8.1f} {wait_at:6.2f} {seconds:8.2f} "
                           f"{load:5.1f}", flush=True)
 
     screen = "Log panel open" if log_panel else "model screen"
@@ -85,6 +93,14 @@ def main():
             name, lines = key
             print(f"  {name:>9} {lines:8d} lines: {statistics.median(values):6.1f} "
                   f"({max(values):.1f}) over {len(values)} runs")
+
+    print("From the first byte to the first frame, median (worst) ms; the flood until "
+          "the window's last frame, median (range) s")
+    for key, values in first_frame.items():
+        name, lines = key
+        print(f"  {name:>9} {lines:8d} lines: {statistics.median(values):6.1f} "
+              f"({max(values):.1f}); {statistics.median(flood[key]):.2f} "
+              f"({min(flood[key]):.2f}-{max(flood[key]):.2f}) over {len(values)} runs")
 
 
 if __name__ == "__main__":
