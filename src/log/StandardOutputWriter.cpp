@@ -113,17 +113,19 @@ void StandardOutputWriter::enqueue(QStringView line) {
 }
 
 // Each line of the batch is queued or dropped as if it had been written alone.
-void StandardOutputWriter::enqueueBatch(QString &batch, const std::vector<qsizetype> &lineEnds) {
+void StandardOutputWriter::enqueueBatch(const QString &batch,
+                                        const std::vector<qsizetype> &lineEnds) {
   if (lineEnds.empty()) {
     return;
   }
   bool wake = false;
   {
     const std::lock_guard lock(m_mutex);
+    const bool wasEmpty = m_pending.isEmpty();
     const qsizetype queued = m_pending.size() + m_inFlight;
     bool queuedAny = false;
     if (!m_stopped && queued + batch.size() <= m_capacity) {
-      queuedAny = takeBatchLocked(batch);
+      queuedAny = enqueueLocked(batch);
     } else {
       qsizetype start = 0;
       for (const qsizetype end : lineEnds) {
@@ -131,10 +133,7 @@ void StandardOutputWriter::enqueueBatch(QString &batch, const std::vector<qsizet
         start = end;
       }
     }
-    // A batch's lines were gathered already: waiting for more would only leave
-    // the next batch to be copied behind it instead of handed over.
-    m_batchQueued = m_batchQueued || queuedAny;
-    wake = queuedAny;
+    wake = queuedAny && (wasEmpty || batchIsDue());
   }
   if (wake) {
     m_wake.notify_one();
@@ -159,17 +158,6 @@ bool StandardOutputWriter::enqueueLocked(QStringView text, QStringView after) {
   return true;
 }
 
-// Called with the mutex held, the batch known to fit. An empty queue takes the
-// batch's memory and hands its own back for the next batch: a flood's lines are
-// then copied once on their way out, not twice.
-bool StandardOutputWriter::takeBatchLocked(QString &batch) {
-  if (!m_pending.isEmpty() || m_droppedSinceNotice > 0) {
-    return enqueueLocked(batch);
-  }
-  m_pending.swap(batch);
-  return true;
-}
-
 bool StandardOutputWriter::waitUntilWritten(std::chrono::milliseconds timeout) {
   std::unique_lock lock(m_mutex);
   ++m_drainWaiters;
@@ -183,7 +171,7 @@ bool StandardOutputWriter::waitUntilWritten(std::chrono::milliseconds timeout) {
 
 // Called with the mutex held.
 bool StandardOutputWriter::batchIsDue() const {
-  return m_pending.size() >= batchCharacters || m_batchQueued || m_drainWaiters > 0 || m_closing;
+  return m_pending.size() >= batchCharacters || m_drainWaiters > 0 || m_closing;
 }
 
 bool StandardOutputWriter::hasStopped() const {
@@ -226,7 +214,6 @@ void StandardOutputWriter::run() {
     }
     m_wake.wait_for(lock, batchDelay, [this] { return batchIsDue(); });
     text.swap(m_pending);
-    m_batchQueued = false;
     m_inFlight = text.size();
     lock.unlock();
     // Encoded as a whole, the lines come out as each would alone: Qt's encoder

@@ -72,9 +72,7 @@ public:
 private:
   void enqueue(QStringView line);
   bool enqueueLocked(QStringView text, QStringView after = {});
-  // Takes the batch's text, or copies it; either way the batch is to be emptied.
-  void enqueueBatch(QString &batch, const std::vector<qsizetype> &lineEnds);
-  bool takeBatchLocked(QString &batch);
+  void enqueueBatch(const QString &batch, const std::vector<qsizetype> &lineEnds);
   void run();
   bool batchIsDue() const;
   bool writeAll(const QByteArray &bytes) const;
@@ -91,8 +89,6 @@ private:
   qint64 m_droppedTotal = 0;
   bool m_stopped = false;
   bool m_closing = false;
-  // A batch waits in the queue: it goes without waiting for the delay.
-  bool m_batchQueued = false;
   // Callers waiting for the queue to drain: no batching while there are any.
   int m_drainWaiters = 0;
   std::thread m_thread;
