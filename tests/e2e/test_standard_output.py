@@ -36,12 +36,19 @@ class StandardOutputTest(unittest.TestCase):
     def converted(self, app):
         return (app.output_dir / "owner_model" / "arguments.json").exists()
 
+    def run_ended(self, app):
+        return any("conversion succeeded in" in log.read_text(errors="replace")
+                   for log in app.log_files())
+
     def assert_runs_to_the_end_and_quits(self, app):
         window = app.main_window()
         self.assertIsNotNone(window, "the main window never appeared")
         app.key(window, "ctrl+g")
         self.assertTrue(wait_until(lambda: self.converted(app), 90), "the conversion stalled")
         self.assertTrue(wait_until(lambda: not converters_of(app.process.pid), 10))
+        # The converter gone is not yet the run's end in the window, and a close
+        # before that end asks whether to stop the run instead of quitting.
+        self.assertTrue(wait_until(lambda: self.run_ended(app), 30), "the run never ended")
         self.assertIsNone(app.process.poll(), "the application ended")
         app.close(window)
         self.assertTrue(wait_until(lambda: app.process.poll() is not None, 15))
