@@ -170,6 +170,9 @@ Item {
             const opened = testSupport.animationTime()
             tryVerify(() => testSupport.runningAnimations() === 0 || testSupport.animationTime() - opened >= 100)
             compare(testSupport.runningAnimations(), 0)
+            // Animation time stands still once nothing runs: an animation that
+            // ended between two checks still shows in what passed.
+            verify(testSupport.animationTime() - opened < 100, "animated for too long after opening")
 
             const handle = findChild(view, "logScrollBar").contentItem
             mouseWheel(findChild(view, "logSelectionArea"), 50, 50, 0, 480)
