@@ -20,6 +20,7 @@ emulated OpenGL instead would load a driver the application never loads.
 """
 import argparse
 import os
+import random
 import signal
 import statistics
 import subprocess
@@ -83,10 +84,18 @@ def application_and_floor(build, config):
 def median_runs(programs, runs):
     """Runs the programs in turn, round after round, so drifting machine load
     weighs on each of them alike; returns the median time, memory and processor
-    time of each."""
+    time of each.
+
+    Each round takes the programs in a new random order. In a fixed order,
+    where the application always started just after the baseline had exited,
+    a build given as its own baseline measured 1.05 of its own time (median of
+    six runs of 20 rounds); in random orders 1.00 (100 rounds)."""
     samples = {name: [] for name in programs}
+    order = list(programs)
     for _ in range(runs):
-        for name, (command, env) in programs.items():
+        random.shuffle(order)
+        for name in order:
+            command, env = programs[name]
             first_frame, memory, _, processor = measure(command, env)
             samples[name].append((first_frame, memory, processor))
     return {name: tuple(statistics.median(sample[i] for sample in runs_of) for i in range(3))
