@@ -25,6 +25,10 @@ constexpr qsizetype heldBatchCharacters = qsizetype(1) << 20;
 // once it holds this many characters rather than after each read: every hand-over
 // wakes the window's thread, which cost the reader more than a read's lines.
 constexpr qsizetype floodBatchCharacters = qsizetype(256) << 10;
+// A read that fills the buffer this long after the last hand-over begins a flood:
+// its batch goes at once, since the window shows none of it until then. A frame's
+// time, so that a flood gains at most one such early batch a frame.
+constexpr std::chrono::milliseconds quietStretch{16};
 // What a flood's batch usually reaches: what it waits for, and one more read.
 constexpr qsizetype batchCharacters = floodBatchCharacters + readSize;
 // What is left in the pipe once the tool has ended is read in at most this many
@@ -201,8 +205,8 @@ void ConverterOutputReader::run() {
       armHeldDeadlines();
     }
     applyDueDeadlines();
-    m_handOverDeferred =
-        m_filledTheBuffer && m_building.textSize() < floodBatchCharacters && !m_building.isEmpty();
+    m_handOverDeferred = m_filledTheBuffer && m_building.textSize() < floodBatchCharacters &&
+                         !m_building.isEmpty() && floodUnderWay();
     if (!m_handOverDeferred) {
       m_interpreter.applySupersededProgress();
       handOver();
@@ -277,6 +281,12 @@ int ConverterOutputReader::pollTimeoutMs() const {
   return int(std::max<qint64>(wait.count(), 0));
 }
 
+// A batch went to the owner a moment ago: the window is busy with the flood, and
+// fewer, larger batches wake its thread less often.
+bool ConverterOutputReader::floodUnderWay() const {
+  return m_lastHandOver && Clock::now() - *m_lastHandOver < quietStretch;
+}
+
 // Hands the batch over when the last one was taken; otherwise it keeps growing
 // until then.
 void ConverterOutputReader::handOver() {
@@ -294,6 +304,7 @@ void ConverterOutputReader::handOver() {
     m_readyFull = true;
     m_holding = false;
   }
+  m_lastHandOver = Clock::now();
   m_building.clear();
   m_building.reserve(batchCharacters);
   m_batchReady();

@@ -63,6 +63,7 @@ private:
   void armHeldDeadlines();
   void applyDueDeadlines();
   int pollTimeoutMs() const;
+  bool floodUnderWay() const;
   void handOver();
   void stop(Request request);
   void wake() const;
@@ -80,6 +81,8 @@ private:
   bool m_filledTheBuffer = false;
   // The batch built so far waits for more of a flood before it is handed over.
   bool m_handOverDeferred = false;
+  // When the owner was last handed a batch; none yet at first.
+  std::optional<Clock::time_point> m_lastHandOver;
   // Filled by the thread alone.
   ConverterOutputBatch m_building;
 

@@ -247,6 +247,53 @@ private slots:
                                     "Running MIL default pipeline| 4/10 [00:01<00:02]|0.4"}));
   }
 
+  // A flood after a quiet stretch: its first read (the reader's buffer holds
+  // 64 KiB) is handed over at once rather than with the next reads, and the rest
+  // of the flood, batched as usual, still shows every record once and in order.
+  void aFloodsFirstReadIsHandedOverAtOnce() {
+    constexpr qsizetype readBytes = qsizetype(64) << 10;
+    QByteArray output;
+    for (int line = 0; output.size() < 16 * readBytes; ++line) {
+      output += "INFO:__main__:line " + QByteArray::number(line) + "\n";
+      if (line % 500 == 0) {
+        output += bar(line / 500 % 10) + bar(line / 500 % 10 + 1, true);
+      }
+    }
+    const qsizetype firstPart = 8 * readBytes;
+    const Shown expected = interpretedDirectly(output);
+
+    Pipe pipe;
+    // The flood's first part waits in the pipe before the reader starts.
+    QVERIFY(::fcntl(pipe.write, F_SETPIPE_SZ, int(2 * firstPart)) >= 2 * firstPart);
+    QVERIFY(pipe.writeAll(QByteArrayView(output).first(firstPart)));
+    std::atomic<int> ready = 0;
+    const auto reader = readerOf(pipe, &ready);
+    QTRY_VERIFY_WITH_TIMEOUT(ready > 0, 10000);
+    ConverterOutputBatch first;
+    QVERIFY(reader->takeBatch(first));
+    // About one read's characters, where a flood's batch waits for 256 Ki.
+    QVERIFY2(first.textSize() < 2 * readBytes, QByteArray::number(first.textSize()));
+    Replay replay;
+    replay.apply(first);
+
+    std::atomic<bool> written = false;
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+      written = pipe.writeAll(QByteArrayView(output).sliced(firstPart));
+      pipe.closeWriter();
+      done = true;
+    });
+    while (!done) {
+      replay.takeFrom(*reader);
+      std::this_thread::yield();
+    }
+    writer.join();
+    QVERIFY(written);
+    reader->finish();
+    replay.takeFrom(*reader);
+    compareShown(replay.shown(), expected);
+  }
+
   // A helper the tool left behind may hold the pipe open and write on: the
   // end still comes, with what the pipe held, and so does an abandoned read.
   void endsWhileTheWriteEndStaysOpen() {
