@@ -1,9 +1,9 @@
 #include "engine/ConverterOutputBatch.h"
 
+#include "engine/LiesWithin.h"
 #include "log/ByteAppend.h"
 
 #include <algorithm>
-#include <functional>
 
 qsizetype ConverterOutputBatch::appendText(QStringView text) {
   const qsizetype offset = m_text.size();
@@ -20,12 +20,10 @@ qsizetype ConverterOutputBatch::appendSourceText(QStringView text) {
 // Where the text's copy stands when it lies in the newest record or bar, which
 // then keeps it; -1 when it does not lie there.
 qsizetype ConverterOutputBatch::sharedSourceOffset(QStringView text) {
-  const std::less_equal<const QChar *> notAfter;
-  if (m_source.isEmpty() || !notAfter(m_source.begin(), text.begin()) ||
-      !notAfter(text.end(), m_source.end())) {
+  if (!liesWithin(text, m_source)) {
     return -1;
   }
-  const qsizetype offset = m_sourceOffset + (text.begin() - m_source.begin());
+  const qsizetype offset = m_sourceOffset + (text.utf16() - m_source.utf16());
   m_sharedTextEnd = std::max(m_sharedTextEnd, offset + text.size());
   return offset;
 }

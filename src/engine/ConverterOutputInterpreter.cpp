@@ -1,6 +1,7 @@
 #include "engine/ConverterOutputInterpreter.h"
 
 #include "engine/CharacterSearch.h"
+#include "engine/LiesWithin.h"
 #include "engine/ProgressLineReader.h"
 #include "log/Latin1Prefix.h"
 #include "log/Logger.h"
@@ -11,7 +12,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <utility>
 
 namespace {
@@ -501,9 +501,7 @@ void ConverterOutputInterpreter::applyProgressOf(QStringView line) {
 // holds no line feed or carriage return, so it is then plain throughout. A
 // carried record or a kept copy is read in full.
 bool ConverterOutputInterpreter::liesInPlainText(QStringView line) const {
-  const std::less_equal<const char16_t *> notAfter;
-  return !m_plainTextInFeed.isEmpty() && notAfter(m_plainTextInFeed.utf16(), line.utf16()) &&
-         notAfter(line.utf16() + line.size(), m_plainTextInFeed.utf16() + m_plainTextInFeed.size());
+  return liesWithin(line, m_plainTextInFeed);
 }
 
 void ConverterOutputInterpreter::applySupersededProgress() {
@@ -635,12 +633,6 @@ ConverterOutputInterpreter::currentProgressView() const {
                       m_currentProgress->percentage};
 }
 
-bool ConverterOutputInterpreter::liesInFedText(QStringView text) const {
-  const std::less_equal<const char16_t *> notAfter;
-  return !m_fedText.isEmpty() && notAfter(m_fedText.utf16(), text.utf16()) &&
-         notAfter(text.utf16() + text.size(), m_fedText.utf16() + m_fedText.size());
-}
-
 // The progress's texts outlive the text they were read from.
 void ConverterOutputInterpreter::keepProgressTexts() const {
   if (m_progressTextsInFeed) {
@@ -663,7 +655,7 @@ void ConverterOutputInterpreter::setCurrentProgress(QStringView step, QStringVie
   if (!m_currentProgress) {
     m_currentProgress = std::move(m_spareProgress);
   }
-  if (liesInFedText(step) && liesInFedText(etaString)) {
+  if (liesWithin(step, m_fedText) && liesWithin(etaString, m_fedText)) {
     m_progressTextsInFeed = ProgressTexts{step, etaString};
   } else {
     m_progressTextsInFeed.reset();

@@ -136,7 +136,6 @@ private:
   void noteUnnamedWork();
   void setCurrentProgress(QStringView step, QStringView etaString, float percentage);
   void clearCurrentProgress();
-  bool liesInFedText(QStringView text) const;
   void keepProgressTexts() const;
   void logRecord(QStringView line);
 
