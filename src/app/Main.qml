@@ -33,32 +33,8 @@ ApplicationWindow {
         function onActivated(panel) { window.selection = panel }
     }
 
-    // The style brings a fixed light palette; the desktop's (a dark one, say) wins.
-    SystemPalette { id: desktop; colorGroup: SystemPalette.Active }
-    SystemPalette { id: desktopDisabled; colorGroup: SystemPalette.Disabled }
-    palette.window: desktop.window
-    palette.windowText: desktop.windowText
-    palette.base: desktop.base
-    palette.alternateBase: desktop.alternateBase
-    palette.text: desktop.text
-    palette.button: desktop.button
-    palette.buttonText: desktop.buttonText
-    palette.highlight: Theme.selection
-    palette.highlightedText: desktop.highlightedText
-    palette.light: desktop.light
-    palette.midlight: desktop.midlight
-    palette.mid: desktop.mid
-    palette.dark: desktop.dark
-    palette.shadow: desktop.shadow
-    palette.placeholderText: desktop.placeholderText
-    palette.toolTipBase: desktop.toolTipBase
-    palette.toolTipText: desktop.toolTipText
-    palette.disabled.windowText: desktopDisabled.windowText
-    palette.disabled.text: desktopDisabled.text
-    palette.disabled.buttonText: desktopDisabled.buttonText
-    palette.disabled.base: desktopDisabled.base
-    palette.disabled.button: desktopDisabled.button
-    palette.disabled.highlight: desktopDisabled.highlight
+    // The palette is the desktop's, not the style's: WindowPalette sets it as the
+    // window is created and whenever the desktop's changes.
 
     // A menu title lit while its menu is open or the pointer is on it, not after Escape.
     component MenuTitle: MenuBarItem {

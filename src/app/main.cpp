@@ -5,6 +5,7 @@
 #include "TerminationSignals.h"
 #include "Translations.h"
 #include "WindowIconRasters.h"
+#include "WindowPalette.h"
 #include "engine/ExternalTools.h"
 #include "engine/SystemCapabilities.h"
 #include "log/Logger.h"
@@ -116,6 +117,8 @@ std::unique_ptr<QQuickWindow> createWindow(QQmlEngine &engine, const QUrl &url) 
   std::unique_ptr<QQuickWindow> window(
       qobject_cast<QQuickWindow *>(component.beginCreate(engine.rootContext())));
   if (window) {
+    // Before any binding of the window has run, so none runs again for it.
+    new WindowPalette(window.get());
     // Asynchronous loaders build their content in slices between the window's
     // frames; they start as the window's content completes.
     engine.setIncubationController(window->incubationController());
