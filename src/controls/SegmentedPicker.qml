@@ -94,12 +94,14 @@ T.Control {
                     // serves by the origin's raw value.
                     Image {
                         id: symbol
-                        visible: source.toString() !== "" && root.textRole === "text"
-                        source: segment.modelData.hasSymbolImage
+                        visible: source.toString() !== ""
+                        source: segment.modelData.hasSymbolImage && root.textRole === "text"
                                 ? SymbolIcons.emojiSource(segment.modelData.rawValue) : ""
                         sourceSize.height: SymbolIcons.symbolImageHeight(segmentLabel.fontInfo.pixelSize)
-                        x: (segmentLabel.width + segmentLabel.leftPadding - segmentLabel.contentWidth) / 2
-                           - segmentLabel.leftPadding
+                        // Only a shown emoji follows the label's width, which settles over
+                        // several layout passes.
+                        x: visible ? (segmentLabel.width - segmentLabel.leftPadding - segmentLabel.contentWidth) / 2
+                                   : 0
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
