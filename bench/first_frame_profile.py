@@ -19,6 +19,7 @@ kernel.perf_event_paranoid of -1).
 import argparse
 import collections
 import os
+import random
 import re
 import shutil
 import statistics
@@ -144,8 +145,13 @@ def main():
     profile(*programs["application"])
     load_before = os.getloadavg()[0]
     runs = {name: [] for name in programs}
+    order = list(programs)
     for _ in range(args.runs):
-        for name, (command, program_env) in programs.items():
+        # A fixed order favours one program (startup.py measured 5 %), so each
+        # round takes its own.
+        random.shuffle(order)
+        for name in order:
+            command, program_env = programs[name]
             runs[name].append(profile(command, program_env))
     load_after = os.getloadavg()[0]
 
