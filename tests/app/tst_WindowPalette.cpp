@@ -1,3 +1,4 @@
+#include "../controls/DarkDesktopPalette.h"
 #include "WindowPalette.h"
 #include "controls/Theme.h"
 
@@ -27,12 +28,9 @@ ApplicationWindow {
 }
 )";
 
+// With a disabled text colour of its own, to show the disabled group is taken.
 QPalette darkPalette() {
-  QPalette palette;
-  palette.setColor(QPalette::Window, QColor(0x222020));
-  palette.setColor(QPalette::WindowText, QColor(0xffffff));
-  palette.setColor(QPalette::Highlight, QColor(0x12608a));
-  palette.setColor(QPalette::HighlightedText, QColor(0xf9f9f9));
+  QPalette palette = darkDesktopPalette();
   palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x808080));
   return palette;
 }

@@ -1,3 +1,4 @@
+#include "DarkDesktopPalette.h"
 #include "controls/AlertText.h"
 #include "controls/FocusScrolling.h"
 #include "controls/Theme.h"
@@ -5,26 +6,6 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QTest>
-
-namespace {
-
-// A dark desktop palette: the "darker" scheme of the qt6ct settings tool, which
-// the screenshots use too.
-QPalette darkPalette() {
-  QPalette palette;
-  palette.setColor(QPalette::WindowText, QColor(0xffffff));
-  palette.setColor(QPalette::Button, QColor(0x424245));
-  palette.setColor(QPalette::Text, QColor(0xffffff));
-  palette.setColor(QPalette::ButtonText, QColor(0xffffff));
-  palette.setColor(QPalette::Base, QColor(0x3d3d3d));
-  palette.setColor(QPalette::Window, QColor(0x222020));
-  palette.setColor(QPalette::Highlight, QColor(0x12608a));
-  palette.setColor(QPalette::HighlightedText, QColor(0xf9f9f9));
-  palette.setColor(QPalette::PlaceholderText, QColor(0xff, 0xff, 0xff, 0x80));
-  return palette;
-}
-
-} // namespace
 
 class ThemeAndTextTest : public QObject {
   Q_OBJECT
@@ -51,7 +32,7 @@ void ThemeAndTextTest::textKeepsItsContrast_data() {
   QTest::addColumn<QPalette>("palette");
   // The light palette is the one Qt gives a desktop without a theme of its own.
   QTest::newRow("light") << QGuiApplication::palette();
-  QTest::newRow("dark") << darkPalette();
+  QTest::newRow("dark") << darkDesktopPalette();
 }
 
 // Every text colour a view draws against the background it is drawn on.
