@@ -109,10 +109,8 @@ QFont LogListModel::font() const {
 }
 
 void LogListModel::followChange() {
-  if (m_updateTimer.isActive()) {
-    return;
-  }
-  if (!m_sinceUpdate.isValid() || m_sinceUpdate.elapsed() >= frameInterval) {
+  const bool afterQuietFrame = !m_sinceUpdate.isValid() || m_sinceUpdate.elapsed() >= frameInterval;
+  if (afterQuietFrame && !m_updateTimer.isActive()) {
     followLogger();
   } else {
     scheduleUpdate();
